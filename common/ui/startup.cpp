@@ -1,0 +1,130 @@
+#include "startup.h"
+
+#include "common/model/datamodules.h"
+#include "common/model/globalvar.h"
+#include "common/model/messages.h"
+#include "common/model/worktimer.h"
+#include "common/ui/formsplash.h"
+#include "common/ui/messageboxsink.h"
+#include "common/ui/passwordgate.h"
+#include "common/ui/singleinstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QLocale>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+MessageBoxSink g_boxSink;
+
+// Under the test harness the program leaves as soon as its message loop runs.
+bool smokeTest()
+{
+    return qEnvironmentVariableIsSet("SUITE_SMOKE_TEST");
+}
+
+[[noreturn]] void endNow(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+} // namespace
+
+void ApplyRussianLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+QString GenitiveMonthName(int month)
+{
+    static const char16_t *const names[12] = {u"января", u"февраля", u"марта", u"апреля", u"мая", u"июня",
+                                              u"июля", u"августа", u"сентября", u"октября", u"ноября", u"декабря"};
+    return (month >= 1 && month <= 12) ? QString::fromUtf16(names[month - 1]) : QString();
+}
+
+int StartProgram(int &argc, char **argv, const TProgramStart &start)
+{
+    // QRandomGenerator::global() is seeded by the system at first use.
+    QApplication app(argc, argv);
+    // Under the test harness messages go to stderr instead of modal boxes.
+    if (!smokeTest())
+        SetMessageSink(&g_boxSink);
+    ApplyRussianLocale();
+
+    const QString exe = QCoreApplication::applicationFilePath();
+    std::unique_ptr<QLockFile> instance(CheckSingleInstance(exe));
+    if (!instance) {
+        ShowError(exe, QStringLiteral("Программа уже запущена."));
+        endNow(0);
+    }
+
+    QApplication::setApplicationName(start.title);
+    QApplication::setApplicationDisplayName(start.title);
+    TGlobalVar &gv = GlobalVar();
+    gv.Title = start.title;
+    gv.Version = start.version;
+
+    const QString dataDir = DataDirectoryOf(exe);
+    for (int slot : start.settingsSlots)
+        FillSettingsSlots(gv.Settings, dataDir, {slot});
+    if (start.probeModules)
+        ProbeDataModules(dataDir);
+
+    auto *splash = new TFormSplash(start.title, dataDir + QStringLiteral("/LOGOTIP.jpg"));
+    SetCurrentSplash(splash);
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+
+    if (!start.passwordFile.isEmpty() && !RunPasswordGate(dataDir + u'/' + start.passwordFile)) {
+        splash->hide();
+        SetCurrentSplash(nullptr);
+        delete splash;
+        endNow(0);
+    }
+
+    SplashProtocol(start.createProtocol);
+    QWidget *mainWindow = start.createWindows ? start.createWindows() : nullptr;
+    if (!mainWindow) {
+        ShowError(QString(), QStringLiteral("Не удалось создать главное окно программы."));
+        endNow(1);
+    }
+    mainWindow->setWindowTitle(start.title + start.version);
+    if (start.loadData)
+        start.loadData(mainWindow);
+
+    splash->hide();
+    SetCurrentSplash(nullptr);
+    delete splash;
+
+    TWorkTimer workTimer;
+    if (start.workTimer) {
+        QObject::connect(&workTimer, &TWorkTimer::expired, [] {
+            ShowError(QString(), QStringLiteral("Сеанс программы превысил 8 часов и требуется перезапуск."));
+            endNow(0);
+        });
+        workTimer.start();
+    }
+    if (start.setCurrentDirectory)
+        QDir::setCurrent(dataDir);
+
+    mainWindow->show();
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    if (smokeTest()) {
+        QTimer::singleShot(0, &app, [&app] {
+            std::printf("event loop reached\n");
+            app.quit();
+        });
+    }
+    const int code = app.exec();
+    delete mainWindow;
+    return code;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// What differs between the five programs' start-ups.
+struct TProgramStart
+{
+    QString title;
+    QString version;             // begins with a blank, e.g. " v2.9"
+    QList<int> settingsSlots;    // TSettings slots the program fills
+    bool probeModules = false;   // rubrica's optional data modules
+    QString passwordFile;        // empty: no password gate
+    bool workTimer = false;
+    bool setCurrentDirectory = false;
+    // Protocol line written before the windows are created.
+    QString createProtocol = QStringLiteral("Загрузка программы...");
+    // Creates the windows in their order, announcing each with SplashProtocol
+    // where the program does; returns the main window.
+    std::function<QWidget *()> createWindows;
+    // Loads the reference data after the main caption is set, while the splash narrates.
+    std::function<void(QWidget *mainWindow)> loadData;
+};
+
+// The program's entry point: runs the fixed start-up order and the message loop.
+int StartProgram(int &argc, char **argv, const TProgramStart &start);
+
+// Applies the Russian locale for dates whatever the machine's locale.
+void ApplyRussianLocale();
+
+// The genitive month names rubrica uses in long dates, January first.
+QString GenitiveMonthName(int month);

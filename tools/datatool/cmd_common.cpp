@@ -1,0 +1,118 @@
+// Commands of the common frame: scrambling, and the common part of the demo folder.
+#include "datatool.h"
+
+#include "common/model/globalvar.h"
+#include "common/model/scramblefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+int scrambleCommand(const QStringList &args, bool scramble)
+{
+    if (args.size() != 2) {
+        PrintErr(QStringLiteral("usage: datatool %1 SRC DST\n").arg(scramble ? u"scramble" : u"unscramble"));
+        return 2;
+    }
+    if (!ScrambleFile(args[0], args[1], scramble)) {
+        PrintErr(LastDataError() + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
+int buildDemo(const QStringList &args)
+{
+    QString demoDir = QStringLiteral(SUITE_DEMO_DIR);
+    QStringList rest = args;
+    const int at = rest.indexOf(QStringLiteral("--demo"));
+    if (at >= 0 && at + 1 < rest.size()) {
+        demoDir = rest[at + 1];
+        rest.remove(at, 2);
+    }
+    if (rest.size() != 1) {
+        PrintErr(QStringLiteral("usage: datatool build-demo OUTDIR [--demo DEMODIR]\n"));
+        return 2;
+    }
+    const QString outDir = QFileInfo(rest[0]).absoluteFilePath();
+    if (!QDir().mkpath(outDir)) {
+        PrintErr(QStringLiteral("datatool: cannot create \"") + outDir + QStringLiteral("\"\n"));
+        return 1;
+    }
+    auto steps = DatatoolRegistry::demoSteps();
+    std::stable_sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.order < b.order; });
+    for (const auto &step : steps) {
+        QString error;
+        if (!step.build(demoDir, outDir, &error)) {
+            PrintErr(QStringLiteral("datatool: build-demo: ") + step.name + QStringLiteral(": ") + error + u'\n');
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The splash picture: our own drawing of a sprig over a soft gradient.
+bool writeLogo(const QString &, const QString &outDir, QString *error)
+{
+    QImage img(360, 200, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 0, img.height());
+    bg.setColorAt(0, QColor(250, 252, 246));
+    bg.setColorAt(1, QColor(222, 236, 214));
+    p.fillRect(img.rect(), bg);
+    // Stem and leaves.
+    p.setPen(QPen(QColor(70, 110, 60), 3));
+    QPainterPath stem;
+    stem.moveTo(70, 180);
+    stem.cubicTo(80, 130, 60, 90, 90, 30);
+    p.drawPath(stem);
+    p.setPen(Qt::NoPen);
+    const QColor leaf(96, 150, 80);
+    for (int i = 0; i < 5; ++i) {
+        p.save();
+        p.translate(74 + (i % 2 ? 10 : -6), 160 - i * 28);
+        p.rotate(i % 2 ? -35 : 215);
+        p.setBrush(leaf.lighter(100 + i * 8));
+        p.drawEllipse(QRectF(0, -7, 38, 14));
+        p.restore();
+    }
+    p.setBrush(QColor(214, 120, 40));
+    p.drawEllipse(QPointF(90, 28), 9, 9);
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(50, 80, 45));
+    p.drawText(QRect(130, 50, 220, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ruzuzavidev"));
+    f.setPixelSize(15);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(90, 110, 85));
+    p.drawText(QRect(132, 100, 220, 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Программы для практикующего гомеопата"));
+    p.end();
+    const QString path = outDir + QStringLiteral("/LOGOTIP.jpg");
+    if (!img.save(path, "JPEG", 90)) {
+        *error = QStringLiteral("cannot write \"") + path + u'"';
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("scramble"), QStringLiteral("scramble SRC DST"),
+                                  [](const QStringList &a) { return scrambleCommand(a, true); }})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("unscramble"), QStringLiteral("unscramble SRC DST"),
+                                  [](const QStringList &a) { return scrambleCommand(a, false); }})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("build-demo"), QStringLiteral("build-demo OUTDIR [--demo DEMODIR]"),
+                                  buildDemo})
+DATATOOL_REGISTER(DemoStep{0, QStringLiteral("logo"), writeLogo})

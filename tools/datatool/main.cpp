@@ -1,0 +1,64 @@
+// datatool: builds, inspects and scrambles the suite's data files.
+#include "datatool.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+QList<DatatoolCommand> &DatatoolRegistry::commands()
+{
+    static QList<DatatoolCommand> list;
+    return list;
+}
+
+QList<DemoStep> &DatatoolRegistry::demoSteps()
+{
+    static QList<DemoStep> list;
+    return list;
+}
+
+void PrintOut(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+}
+
+void PrintErr(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, bytes.size(), stderr);
+}
+
+namespace {
+
+void usage()
+{
+    PrintErr(QStringLiteral("usage: datatool COMMAND [ARGS]\n"));
+    auto cmds = DatatoolRegistry::commands();
+    std::sort(cmds.begin(), cmds.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
+    for (const auto &c : cmds)
+        PrintErr(QStringLiteral("  ") + c.usage + u'\n');
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing the demo pictures needs a GUI application but never a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == QStringLiteral("help") || args.first() == QStringLiteral("--help")) {
+        usage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const auto &c : DatatoolRegistry::commands())
+        if (c.name == name)
+            return c.run(args);
+    PrintErr(QStringLiteral("datatool: unknown command \"") + name + QStringLiteral("\"\n"));
+    usage();
+    return 2;
+}
