@@ -17,7 +17,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -35,6 +37,8 @@ bool smokeTest()
     std::fflush(stderr);
     std::_Exit(code);
 }
+
+int startProgram(QApplication &app, const TProgramStart &start);
 
 } // namespace
 
@@ -58,7 +62,21 @@ int StartProgram(int &argc, char **argv, const TProgramStart &start)
     if (!smokeTest())
         SetMessageSink(&g_boxSink);
     ApplyRussianLocale();
+    // A failure the start-up does not name still ends in a clear message.
+    try {
+        return startProgram(app, start);
+    } catch (const std::bad_alloc &) {
+        ShowError(QString(), QStringLiteral("Недостаточно памяти для запуска программы."));
+    } catch (const std::exception &e) {
+        ShowError(QString(), QStringLiteral("Ошибка запуска программы: ") + QString::fromLocal8Bit(e.what()));
+    }
+    endNow(1);
+}
 
+namespace {
+
+int startProgram(QApplication &app, const TProgramStart &start)
+{
     const QString exe = QCoreApplication::applicationFilePath();
     std::unique_ptr<QLockFile> instance(CheckSingleInstance(exe));
     if (!instance) {
@@ -128,3 +146,5 @@ int StartProgram(int &argc, char **argv, const TProgramStart &start)
     delete mainWindow;
     return code;
 }
+
+} // namespace

@@ -91,13 +91,13 @@ bool writeLogo(const QString &, const QString &outDir, QString *error)
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(50, 80, 45));
-    p.drawText(QRect(130, 50, 220, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ruzuzavidev"));
+    p.drawText(QRect(130, 50, 220, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Гомеопатия"));
     f.setPixelSize(15);
     f.setBold(false);
     p.setFont(f);
     p.setPen(QColor(90, 110, 85));
     p.drawText(QRect(132, 100, 220, 60), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               QStringLiteral("Программы для практикующего гомеопата"));
+               QStringLiteral("Программы для практикующего врача"));
     p.end();
     const QString path = outDir + QStringLiteral("/LOGOTIP.jpg");
     if (!img.save(path, "JPEG", 90)) {
@@ -114,5 +114,5 @@ DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("scramble"), QStringLiteral("sc
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("unscramble"), QStringLiteral("unscramble SRC DST"),
                                   [](const QStringList &a) { return scrambleCommand(a, false); }})
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("build-demo"), QStringLiteral("build-demo OUTDIR [--demo DEMODIR]"),
-                                  buildDemo})
+                                  buildDemo, true})
 DATATOOL_REGISTER(DemoStep{0, QStringLiteral("logo"), writeLogo})

@@ -14,6 +14,7 @@ struct DatatoolCommand
     QString name;
     QString usage;  // one line, shown by "datatool help"
     std::function<int(const QStringList &args)> run;  // args after the command name
+    bool needsGui = false;  // draws text into pictures: runs under an offscreen GUI application
 };
 
 // A step of "build-demo": compiles part of demo/ into the program folder.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 QList<DatatoolCommand> &DatatoolRegistry::commands()
 {
@@ -45,19 +46,30 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    // Drawing the demo pictures needs a GUI application but never a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const DatatoolCommand *command = nullptr;
+    if (!args.isEmpty())
+        for (const auto &c : DatatoolRegistry::commands())
+            if (c.name == args.first())
+                command = &c;
+    // Drawing text into pictures needs a GUI application but never a display.
+    std::unique_ptr<QCoreApplication> app;
+    if (command && command->needsGui) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (args.isEmpty() || args.first() == QStringLiteral("help") || args.first() == QStringLiteral("--help")) {
         usage();
         return args.isEmpty() ? 2 : 0;
     }
     const QString name = args.takeFirst();
-    for (const auto &c : DatatoolRegistry::commands())
-        if (c.name == name)
-            return c.run(args);
+    if (command)
+        return command->run(args);
     PrintErr(QStringLiteral("datatool: unknown command \"") + name + QStringLiteral("\"\n"));
     usage();
     return 2;
