@@ -1,0 +1,179 @@
+// Files, folders, documents, programs, grids and edit-field filtering.
+#include "common/model/fileutil.h"
+#include "common/model/globalvar.h"
+#include "common/model/shellutil.h"
+#include "common/ui/gridutil.h"
+#include "common/ui/richtextutil.h"
+#include "recordingsink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+class TestCommonUtil : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listFilesAndPaths()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"b.ini", "A.INI", "c.dat"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub.ini")));
+        QCOMPARE(ListFiles(dir.path(), QStringLiteral("*.ini")),
+                 QStringList({QStringLiteral("A.INI"), QStringLiteral("b.ini"), QStringLiteral("sub.ini")}));
+        QCOMPARE(ListFiles(dir.filePath(QStringLiteral("none")), QStringLiteral("*")), QStringList());
+
+        QCOMPARE(StripTrailingBackslashes(QStringLiteral("/a/b//")), QStringLiteral("/a/b"));
+        QCOMPARE(AddTrailingBackslash(QStringLiteral("/a/b")), QStringLiteral("/a/b/"));
+        QCOMPARE(AddTrailingBackslash(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
+        QCOMPARE(AddTrailingBackslash(QString()), QString());
+        QVERIFY(FileExistsQuiet(dir.filePath(QStringLiteral("c.dat"))));
+        QVERIFY(!FileExistsQuiet(dir.filePath(QStringLiteral("sub.ini"))));
+        QVERIFY(!FileExistsQuiet(dir.filePath(QStringLiteral("gone"))));
+    }
+
+    void handbookPaths()
+    {
+        GlobalVar().Settings[SettingsSlot::HandbookData] = QStringLiteral("/prog/Data");
+        QCOMPARE(SectionFolder(3, false), QStringLiteral("Литература"));
+        QCOMPARE(SectionFolder(6, true), QStringLiteral("/prog/Data/Избранное"));
+        QCOMPARE(SectionFolder(7, true), QString());
+
+        QStandardItemModel model;
+        auto *a = new QStandardItem(QStringLiteral("Глава"));
+        auto *b = new QStandardItem(QStringLiteral("Раздел"));
+        auto *c = new QStandardItem(QStringLiteral("Статья"));
+        auto *d = new QStandardItem(QStringLiteral("Абзац"));
+        model.appendRow(a);
+        a->appendRow(b);
+        b->appendRow(c);
+        c->appendRow(d);
+        QCOMPARE(TreePathText(a->index(), 5), QStringLiteral("Lect->Глава"));
+        QCOMPARE(TreePathText(a->index(), 2), QStringLiteral("->Глава"));
+        QCOMPARE(TreePathText(c->index(), 3), QStringLiteral("MedG->Глава->Раздел->Статья"));
+        // At most two ancestors.
+        QCOMPARE(TreePathText(d->index(), 4, true), QStringLiteral("Раздел->Статья->Абзац"));
+        QCOMPARE(TreePathText(QModelIndex(), 3), QString());
+    }
+
+    void openDocument()
+    {
+        RecordingSink sink;
+        QTemporaryDir dir;
+        const QString doc = dir.filePath(QStringLiteral("card.rtf"));
+        QFile(doc).open(QIODevice::WriteOnly);
+        QList<QUrl> opened;
+        bool succeed = true;
+        SetDocumentOpener([&](const QUrl &u) {
+            opened << u;
+            return succeed;
+        });
+
+        QCOMPARE(OpenDocument(nullptr, doc), ShellOpenOk);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(doc)});
+        QCOMPARE(OpenDocument(nullptr, QStringLiteral("https://example.org/a")), ShellOpenOk);
+        QVERIFY(sink.entries.isEmpty());
+
+        const QString missing = dir.filePath(QStringLiteral("none.rtf"));
+        QCOMPARE(OpenDocument(nullptr, missing), 2);
+        QCOMPARE(sink.entries.last().caption, QStringLiteral("Запуск"));
+        QCOMPARE(sink.entries.last().text, missing + QStringLiteral("\rThe specified file was not found."));
+        QCOMPARE(OpenDocument(nullptr, dir.filePath(QStringLiteral("no/where.rtf"))), 3);
+
+        succeed = false;
+        QCOMPARE(OpenDocument(nullptr, doc), 31);
+        QCOMPARE(sink.entries.last().text,
+                 doc + QStringLiteral("\rThere is no application associated with the given filename extension."));
+        QCOMPARE(opened.size(), 3);
+        SetDocumentOpener(nullptr);
+    }
+
+    void runProgram()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("два слова.txt"));
+        const QString dst = dir.filePath(QStringLiteral("копия.txt"));
+        QFile f(src);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        // Quoted arguments with blanks reach the program whole; with wait the copy exists on return.
+        QVERIFY(RunProgram(QStringLiteral("/bin/cp"), u'"' + src + QStringLiteral("\" \"") + dst + u'"', false, true));
+        QVERIFY(QFile::exists(dst));
+        QVERIFY(!RunProgram(QString(), QString(), false, true));
+        QVERIFY(!RunProgram(dir.filePath(QStringLiteral("missing")), QString(), false, true));
+        QVERIFY(!RunProgram(dir.filePath(QStringLiteral("missing")), QString(), false, false));
+    }
+
+    void grids()
+    {
+        QTableWidget grid(5, 3);
+        SetGridFixedRows(&grid, 1);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Заголовок")));
+        grid.setItem(3, 2, new QTableWidgetItem(QStringLiteral("x")));
+        ResetGrid(&grid, 0);
+        QCOMPARE(grid.rowCount(), 2);
+        QVERIFY(!grid.item(0, 0));
+        GridSelectRow(&grid, 1);
+        QCOMPARE(GridSelectedRow(&grid), -1);
+        grid.setItem(1, 0, new QTableWidgetItem(QStringLiteral("Иванов")));
+        QCOMPARE(GridSelectedRow(&grid), 1);
+        ResetGrid(&grid, 4);
+        QCOMPARE(grid.rowCount(), 5);
+        GridSelectRow(&grid, 3);
+        QCOMPARE(GridSelectedRow(&grid), 3);
+    }
+
+    void filterControlText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("newCaret");
+        QTest::newRow("before caret") << QStringLiteral("1a2b3") << 4 << QStringLiteral("123") << 2;
+        QTest::newRow("after caret") << QStringLiteral("12x") << 1 << QStringLiteral("12") << 1;
+        QTest::newRow("all bad") << QStringLiteral("ab") << 2 << QString() << 0;
+        QTest::newRow("nothing to do") << QStringLiteral("42") << 1 << QStringLiteral("42") << 1;
+    }
+
+    void filterControlText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, kept);
+        QFETCH(int, newCaret);
+        QLineEdit edit(text);
+        edit.setCursorPosition(caret);
+        QCOMPARE(FilterControlText(&edit, QStringLiteral("0123456789")), int(text.size() - kept.size()));
+        QCOMPARE(edit.text(), kept);
+        QCOMPARE(edit.cursorPosition(), newCaret);
+    }
+
+    void selectionColour()
+    {
+        QTextEdit edit;
+        edit.setPlainText(QStringLiteral("Избранное место"));
+        QTextCursor c = edit.textCursor();
+        c.setPosition(0);
+        c.setPosition(9, QTextCursor::KeepAnchor);
+        edit.setTextCursor(c);
+        QVERIFY(!GetSelectionBackColor(&edit).isValid());
+        SetSelectionBackColor(&edit, QColor(255, 255, 0));
+        QCOMPARE(GetSelectionBackColor(&edit), QColor(255, 255, 0));
+        c.setPosition(12);
+        edit.setTextCursor(c);
+        QVERIFY(!GetSelectionBackColor(&edit).isValid());
+    }
+};
+
+QTEST_MAIN(TestCommonUtil)
+#include "tst_commonutil.moc"
