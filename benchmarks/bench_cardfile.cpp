@@ -1,0 +1,158 @@
+// Loading one category of the card folder: 10,000 generated cards with 20
+// receptions each, against reading the same files' bytes.
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/categories.h"
+#include "cardfile/model/receptionfile.h"
+
+#include "common/model/cp1251.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kCards = 10000;
+constexpr int kReceptions = 20;
+
+void print(const char *name, double value)
+{
+    std::printf("%s: %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
+// Texts of the size a practitioner writes: a few complaints, an anamnesis,
+// prescriptions and symptoms; the analysis fields mostly empty.
+void fill(TReceptionItem &r, QRandomGenerator &rng, int day)
+{
+    static const QString complaints[] = {
+        QStringLiteral("Головная боль давящая, в висках, хуже к вечеру"),
+        QStringLiteral("Изжога после жирной пищи"),
+        QStringLiteral("Сон беспокойный, просыпается в 3 часа ночи"),
+        QStringLiteral("Зябкость, холодные стопы"),
+        QStringLiteral("Раздражительность, плаксивость перед менструацией"),
+    };
+    r.Date = QDate(2020, 1, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"));
+    r.Time = QStringLiteral("%1:%2").arg(9 + rng.bounded(9), 2, 10, QLatin1Char('0')).arg(rng.bounded(4) * 15, 2, 10,
+                                                                                           QLatin1Char('0'));
+    r.Kind = QChar(u'0' + rng.bounded(4));
+    r.Planned = rng.bounded(10) == 0;
+    if (r.Planned)
+        return;
+    QStringList lines;
+    for (int i = 0, n = 1 + rng.bounded(4); i < n; ++i)
+        lines << complaints[rng.bounded(5)];
+    r.Complaint = lines.join(QStringLiteral("\\n"));
+    r.Anamnes = QStringLiteral("Болеет с %1 г. Лечилась у терапевта, без стойкого эффекта. "
+                               "Аппетит хороший, жажда умеренная.")
+                    .arg(1990 + rng.bounded(30));
+    r.Symps = QStringLiteral("1*%1*%2;t:2*%3*1;1*4*%4").arg(rng.bounded(40)).arg(rng.bounded(9)).arg(rng.bounded(30)).arg(rng.bounded(9));
+    r.Preps = QStringLiteral("Sulph.*30;Nux-v.*200");
+    r.Analyse1 = QStringLiteral("2;0;1;3");
+}
+
+bool generate(const QString &folder)
+{
+    QRandomGenerator rng(1234);
+    for (int i = 0; i < kCards; ++i) {
+        TCartItem card;
+        card.FileName = QStringLiteral("%1.ini").arg(100000000 + i);
+        card.Num = QString::number(i + 1);
+        card.DateOfCreate = QStringLiteral("12.03.2019");
+        card.Fio = QStringLiteral("Пациентова Мария Ивановна %1").arg(i);
+        card.DateOfBirth = QStringLiteral("01.01.1970");
+        card.HomeAddr = QStringLiteral("ул. Ленина, д. 1, кв. %1, тел. 555-%2").arg(i).arg(i % 10000);
+        card.AlDiag = QStringLiteral("Хронический гастрит\\nМигрень");
+        card.GomDiag = QStringLiteral("Sulphur");
+        for (int k = 0; k < kReceptions; ++k) {
+            auto r = std::make_unique<TReceptionItem>();
+            fill(*r, rng, k * 30 + rng.bounded(30));
+            card.append(std::move(r));
+        }
+        if (!SaveCardFile(card, QStringLiteral("Бенчмарк"), folder) || !SaveReceptions(card, folder))
+            return false;
+    }
+    return true;
+}
+
+// The baseline: the bytes of every file LoadCards reads, read whole.
+qint64 readBytes(const QString &folder)
+{
+    qint64 total = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.ini"), QStringLiteral("*.dat")}, QDir::Files);
+    for (const QString &n : names) {
+        QFile f(folder + u'/' + n);
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().size();
+    }
+    return total;
+}
+
+template<typename F>
+double bestOf(int runs, F f)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // An optional folder keeps the generated cards between runs.
+    QTemporaryDir tmp;
+    const QStringList args = app.arguments();
+    const QString folder = args.size() > 1 ? args[1] : tmp.filePath(QStringLiteral("Carts2"));
+    QDir().mkpath(folder);
+    QElapsedTimer t;
+    t.start();
+    const bool generated = QDir(folder).entryList({QStringLiteral("*.ini")}, QDir::Files).size() == kCards;
+    if (!generated && !generate(folder)) {
+        std::fprintf(stderr, "bench_cardfile: cannot write the generated cards\n");
+        return 1;
+    }
+    print("generate_s", t.nsecsElapsed() / 1e9);
+
+    const QStringList categories{NoCategory(), QStringLiteral("Бенчмарк")};
+    qint64 bytes = 0;
+    size_t cards = 0, receptions = 0;
+    // Warm the page cache first, so both sides read from memory.
+    bytes = readBytes(folder);
+    const double read = bestOf(3, [&] { bytes = readBytes(folder); });
+    CardList list;
+    double load = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        list.clear();  // disposing of the previous list is not part of loading
+        QElapsedTimer lt;
+        lt.start();
+        LoadCards(list, QStringLiteral("Бенчмарк"), categories, folder);
+        load = std::min(load, lt.nsecsElapsed() / 1e9);
+    }
+    cards = list.size();
+    for (const auto &c : list)
+        receptions += c->Receptions.size();
+    if (cards != size_t(kCards) || receptions != size_t(kCards) * kReceptions) {
+        std::fprintf(stderr, "bench_cardfile: loaded %zu cards, %zu receptions\n", cards, receptions);
+        return 1;
+    }
+    print("cards", double(cards));
+    print("receptions", double(receptions));
+    print("bytes_mb", bytes / 1e6);
+    print("read_bytes_s", read);
+    print("load_category_s", load);
+    print("load_over_read_ratio", load / read);
+    return 0;
+}

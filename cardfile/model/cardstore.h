@@ -1,0 +1,72 @@
+#pragma once
+
+#include "cardfile/model/cartitem.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The patient store: a folder ("Carts2" of the data directory) with, per card,
+// "<name>.ini" (section DESCRIPTION), "<name>.dat" (the receptions, see
+// receptionfile.h) and possibly "<name>.rtf" (a case history, never written
+// here). <name> is nine random digits drawn when the card is created.
+//
+// Every file is written whole and atomically: on any failure the previous
+// file stays as it was. Functions that take a folder default to the card
+// folder of the running program.
+
+// The card folder: slot Carts2 of the settings (the data directory's "Carts2"
+// when the slot is empty).
+QString CardFolder();
+// Creates the card folder (one level, no parents) when it is missing.
+bool CreateCardFolder(const QString &folder = CardFolder());
+
+// Rebuilds list with the cards of one category, each with its receptions.
+// A card whose INDEX is missing reads "0"; an INDEX that is not one of
+// categories counts as "<нет>". Cards come in file-name order.
+void LoadCards(CardList &list, const QString &category, const QStringList &categories,
+               const QString &folder = CardFolder());
+// Replaces the card's receptions by those of "<name>.dat"; nothing happens when
+// the file does not exist. False when it exists but cannot be read.
+bool LoadReceptions(TCartItem &card, const QString &folder = CardFolder());
+
+// Writes the card file (INDEX = category, then the eight keys), then the
+// reception file. False, with nothing changed on disk, when the card file
+// cannot be written; a failed reception file is reported by SaveReceptions.
+bool SaveCard(TCartItem &card, const QString &category, const QString &folder = CardFolder());
+// The card file alone; keeps any other lines the file holds.
+bool SaveCardFile(const TCartItem &card, const QString &category, const QString &folder = CardFolder());
+// Rewrites "<name>.dat" from the array ("DATA" alone when it is empty). On
+// failure shows an error naming the file and returns false; the old file stays.
+bool SaveReceptions(const TCartItem &card, const QString &folder = CardFolder());
+
+// Nine random digits + ".ini", drawn again while a card file, reception file
+// or case history of that name exists in the folder.
+QString NewCardName(const QString &folder = CardFolder());
+// The same with the nine digits drawn by draw (tests script the draws).
+QString NewCardName(const QString &folder, const std::function<QString()> &draw);
+
+// Creates a new card: draws a name, creates its empty card file (never over
+// an existing one) and saves the card into it with the category. False, after
+// "Добавление пациента", when the file cannot be created: the card is to be
+// dropped. When the save fails after that, "Редактирование файла" is shown and
+// the result is still true (the card exists and can be saved again).
+bool CreateCard(TCartItem &card, const QString &category, const QString &folder = CardFolder());
+
+// Deletes "<name>.ini", then "<name>.rtf", then "<name>.dat", stopping with its
+// message at the first that cannot be deleted (files already deleted stay
+// deleted). True when all are gone: the card may then leave memory and list.
+bool DeleteCard(const TCartItem &card, const QString &folder = CardFolder());
+
+// Rewrites only the INDEX key of the card file. False when the file is missing
+// or cannot be written.
+bool MoveCard(const TCartItem &card, const QString &category, const QString &folder = CardFolder());
+// Moves each card; when any fails, shows "Редактирование файла" once. Returns
+// how many were moved.
+int MoveCards(const std::vector<const TCartItem *> &cards, const QString &category,
+              const QString &folder = CardFolder());
+
+// The texts of the card list's columns: Num, Fio, AlDiag, GomDiag, the last
+// three with "\n" shown as " | ".
+QStringList CardRowTexts(const TCartItem &card);

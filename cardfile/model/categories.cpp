@@ -1,0 +1,85 @@
+#include "categories.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/globalvar.h"
+#include "common/model/inifile.h"
+#include "common/model/safewrite.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kSection = QStringLiteral("CARTS");
+const QString kLastKey = QStringLiteral("CATLAST");
+} // namespace
+
+QString NoCategory()
+{
+    return QStringLiteral("<нет>");
+}
+
+QString ProgramFilePath(const QString &extension)
+{
+    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return GlobalVar().dataDir() + PathSep + base + extension;
+}
+
+QString CategoryFile()
+{
+    return ProgramFilePath(QStringLiteral(".cat"));
+}
+
+QString LastCategoryFile()
+{
+    return ProgramFilePath(QStringLiteral(".ini"));
+}
+
+QStringList LoadCategories(const QString &file)
+{
+    QStringList list{NoCategory()};
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return list;
+    const QString text = Cp1251::decode(f.readAll());
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        QStringView name = line;
+        if (name.endsWith(u'\r'))
+            name.chop(1);
+        // A lone CR also ends a line.
+        for (const QStringView part : name.tokenize(u'\r')) {
+            const QString s = part.toString();
+            if (!s.isEmpty() && !list.contains(s))
+                list.append(s);
+        }
+    }
+    return list;
+}
+
+bool SaveCategories(const QStringList &categories, const QString &file)
+{
+    QStringList list{NoCategory()};
+    for (const QString &c : categories)
+        if (!c.isEmpty() && !list.contains(c))
+            list.append(c);
+    QString text;
+    for (const QString &c : list)
+        text += c + QStringLiteral("\r\n");
+    return WriteFileAtomic(file, Cp1251::encode(text));
+}
+
+QString LoadLastCategory(const QStringList &categories, const QString &file)
+{
+    const QString last = IniReadText(file, kSection, kLastKey, QString());
+    return !last.isEmpty() && categories.contains(last) ? last : NoCategory();
+}
+
+bool SaveLastCategory(const QString &category, const QString &file)
+{
+    return IniWriteText(file, kSection, kLastKey, category);
+}
+
+QString CardCategory(const QString &index, const QStringList &categories)
+{
+    return categories.contains(index) ? index : NoCategory();
+}

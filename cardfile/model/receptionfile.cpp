@@ -1,0 +1,203 @@
+#include "receptionfile.h"
+
+#include "common/model/cp1251.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace {
+
+enum class Key { Date, Time, Type, Plan, Text };
+
+struct KeyEntry
+{
+    const char *name;
+    qsizetype size;
+    Key kind;
+    QString TReceptionItem::*field;
+};
+
+const std::array<KeyEntry, 24> &keyTable()
+{
+    static const std::array<KeyEntry, 24> table = [] {
+        std::array<KeyEntry, 24> t{};
+        t[0] = {"DATE", 4, Key::Date, nullptr};
+        t[1] = {"TIME", 4, Key::Time, nullptr};
+        t[2] = {"TYPE", 4, Key::Type, nullptr};
+        t[3] = {"PLAN", 4, Key::Plan, nullptr};
+        for (size_t i = 0; i < ReceptionTextFields.size(); ++i) {
+            const auto &f = ReceptionTextFields[i];
+            t[4 + i] = {f.key, static_cast<qsizetype>(std::strlen(f.key)), Key::Text, f.field};
+        }
+        return t;
+    }();
+    return table;
+}
+
+QString decode(const char *data, qsizetype size)
+{
+    return size > 0 ? Cp1251::decode(data, size) : QString();
+}
+
+void appendLine(QByteArray &out, const char *key, const QString &value)
+{
+    out += key;
+    out += '=';
+    out += Cp1251::encode(OneLineValue(value));
+    out += "\r\n";
+}
+
+} // namespace
+
+ReceptionFileReader::ReceptionFileReader(TCartItem &card, const TReceptionItem &fresh) : m_card(card), m_fresh(fresh)
+{
+}
+
+void ReceptionFileReader::feed(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    // The next LF is remembered, so a file of lone CRs is still read in one pass.
+    const char *lf = nullptr;
+    while (p < end) {
+        if (!lf || lf < p) {
+            lf = static_cast<const char *>(std::memchr(p, '\n', end - p));
+            if (!lf)
+                lf = end;
+        }
+        const char *lineEnd = static_cast<const char *>(std::memchr(p, '\r', lf - p));
+        if (!lineEnd)
+            lineEnd = lf;
+        if (lineEnd == end) {
+            m_partial.append(p, end - p);
+            return;
+        }
+        if (m_partial.isEmpty()) {
+            takeLine(p, lineEnd - p);
+        } else {
+            m_partial.append(p, lineEnd - p);
+            takeLine(m_partial.constData(), m_partial.size());
+            m_partial.clear();
+        }
+        p = lineEnd + 1;
+        if (*lineEnd == '\r' && p < end && *p == '\n')
+            ++p;
+    }
+}
+
+void ReceptionFileReader::finish()
+{
+    if (!m_partial.isEmpty()) {
+        takeLine(m_partial.constData(), m_partial.size());
+        m_partial.clear();
+    }
+}
+
+void ReceptionFileReader::takeLine(const char *data, qsizetype size)
+{
+    if (size == 0)
+        return;
+    if (size == 3 && std::memcmp(data, "###", 3) == 0) {
+        m_current = m_card.append(std::make_unique<TReceptionItem>(m_fresh));
+        return;
+    }
+    if (!m_current)
+        return;  // "DATA" and whatever else stands before the first block
+    const char *eq = static_cast<const char *>(std::memchr(data, '=', size));
+    const qsizetype keySize = eq ? eq - data : size;
+    const char *value = eq ? eq + 1 : data + size;
+    const qsizetype valueSize = data + size - value;
+    for (const KeyEntry &k : keyTable()) {
+        if (k.size != keySize || std::memcmp(k.name, data, keySize) != 0)
+            continue;
+        switch (k.kind) {
+        case Key::Date: m_current->Date = decode(value, qMin<qsizetype>(valueSize, 10)); break;
+        case Key::Time: m_current->Time = decode(value, qMin<qsizetype>(valueSize, 10)); break;
+        case Key::Type:
+            if (valueSize > 0)
+                m_current->Kind = Cp1251::decode(value, 1).at(0);
+            break;
+        case Key::Plan: m_current->Planned = valueSize == 1 && *value == '1'; break;
+        case Key::Text: (*m_current).*(k.field) = decode(value, valueSize); break;
+        }
+        return;
+    }
+}
+
+void ParseReceptions(QByteArrayView bytes, TCartItem &card)
+{
+    TReceptionItem fresh;
+    InitReception(&card, fresh);
+    ReceptionFileReader reader(card, fresh);
+    reader.feed(bytes);
+    reader.finish();
+}
+
+QByteArray SerializeReceptions(const TCartItem &card)
+{
+    QByteArray out;
+    out.reserve(6 + card.Count() * 400);
+    out += "DATA\r\n";
+    for (const auto &r : card.Receptions) {
+        out += "###\r\n";
+        appendLine(out, "DATE", r->Date);
+        appendLine(out, "TIME", r->Time);
+        // A kind that would break the line (or a NUL) is left out rather than written.
+        const QChar kind = r->Kind;
+        appendLine(out, "TYPE", kind.isNull() || kind == u'\r' || kind == u'\n' ? QString() : QString(kind));
+        out += r->Planned ? "PLAN=1\r\n" : "PLAN=0\r\n";
+        for (const auto &f : ReceptionTextFields)
+            appendLine(out, f.key, (*r).*(f.field));
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionItem &fresh)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // One buffer for all reads: a category loads thousands of small files.
+    constexpr qsizetype Block = 1 << 20;
+    static thread_local QByteArray buffer;
+    const qsizetype want = qBound<qsizetype>(1, f.size() + 1, Block);
+    if (buffer.size() < want)
+        buffer.resize(want);
+    ReceptionFileReader reader(card, fresh);
+    bool ok = true;
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), qMin<qsizetype>(buffer.size(), Block));
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        reader.feed(QByteArrayView(buffer.constData(), n));
+    }
+    reader.finish();
+    return ok;
+}
+
+QString OneLineValue(const QString &value)
+{
+    if (!value.contains(u'\r') && !value.contains(u'\n'))
+        return value;
+    QString out;
+    out.reserve(value.size() + 8);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\r') {
+            out += QStringLiteral("\\n");
+            if (i + 1 < value.size() && value[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += QStringLiteral("\\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

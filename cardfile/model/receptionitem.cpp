@@ -1,0 +1,67 @@
+#include "receptionitem.h"
+
+#include <QDateTime>
+
+const std::array<ReceptionTextField, 20> ReceptionTextFields = {{
+    {"COMPLAINT", &TReceptionItem::Complaint},
+    {"ANAMNES", &TReceptionItem::Anamnes},
+    {"QUESFULL", &TReceptionItem::QuesFull},
+    {"QUESVESTER", &TReceptionItem::QuesVester},
+    {"QUESPIM", &TReceptionItem::QuesPim},
+    {"SYMPS", &TReceptionItem::Symps},
+    {"PREPS", &TReceptionItem::Preps},
+    {"ANALYSE1", &TReceptionItem::Analyse1},
+    {"ANALYSE2", &TReceptionItem::Analyse2},
+    {"ANALYSE2SK", &TReceptionItem::Analyse2Sk},
+    {"ANALYSE3", &TReceptionItem::Analyse3},
+    {"ANALYSE1DO1", &TReceptionItem::Analyse1Do1},
+    {"ANALYSE1DO2", &TReceptionItem::Analyse1Do2},
+    {"ANALYSE1DO3", &TReceptionItem::Analyse1Do3},
+    {"ANALYSEADDED", &TReceptionItem::AnalyseAdded},
+    {"DAILYINFO", &TReceptionItem::DailyInfo},
+    {"DAILYCTRL1", &TReceptionItem::DailyCtrl1},
+    {"DAILYCTRL2", &TReceptionItem::DailyCtrl2},
+    {"DAILYCTRL3", &TReceptionItem::DailyCtrl3},
+    {"DAILYCTRL4", &TReceptionItem::DailyCtrl4},
+}};
+
+int TReceptionItem::kindIndex() const
+{
+    return Kind.isDigit() ? Kind.digitValue() : -1;
+}
+
+QString TReceptionItem::typeName() const
+{
+    const QStringList &names = Planned ? PlanTypeNames() : ReceptionTypeNames();
+    const int i = kindIndex();
+    return i >= 0 && i < names.size() ? names[i] : QString();
+}
+
+const QStringList &ReceptionTypeNames()
+{
+    static const QStringList names = {QStringLiteral("Первичный"), QStringLiteral("Повторный"),
+                                      QStringLiteral("Контрольный"), QStringLiteral("По записи")};
+    return names;
+}
+
+const QStringList &PlanTypeNames()
+{
+    static const QStringList names = {QStringLiteral("Повторный"), QStringLiteral("Контрольный"),
+                                      QStringLiteral("По записи")};
+    return names;
+}
+
+void InitReception(TCartItem *card, TReceptionItem &reception)
+{
+    reception = TReceptionItem();
+    const QDateTime now = QDateTime::currentDateTime();
+    reception.Date = now.date().toString(QStringLiteral("dd.MM.yyyy"));
+    reception.Time = now.time().toString(QStringLiteral("HH:mm"));
+    reception.Owner = card;
+}
+
+void CopyReception(TCartItem *card, const TReceptionItem &source, TReceptionItem &target)
+{
+    target = source;
+    target.Owner = card;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+struct TCartItem;
+
+// One visit of a patient (a reception) or a planned appointment. The text
+// fields hold the stored forms of the editors' data; their inner encodings
+// belong to the windows that fill them.
+struct TReceptionItem
+{
+    QString Date;         // "dd.mm.yyyy", at most 10 characters
+    QString Time;         // "hh:mm", at most 10 characters
+    QChar Kind = u'1';    // type digit, numbered in the list that Planned selects
+    bool Planned = false; // an appointment rather than a reception that took place
+
+    QString Complaint;
+    QString Anamnes;
+    QString QuesFull;
+    QString QuesVester;
+    QString QuesPim;
+    QString Symps;
+    QString Preps;
+    QString Analyse1;
+    QString Analyse2;
+    QString Analyse2Sk;
+    QString Analyse3;
+    QString Analyse1Do1;
+    QString Analyse1Do2;
+    QString Analyse1Do3;
+    QString AnalyseAdded;
+    QString DailyInfo;
+    QString DailyCtrl1;
+    QString DailyCtrl2;
+    QString DailyCtrl3;
+    QString DailyCtrl4;
+
+    TCartItem *Owner = nullptr; // not stored
+
+    // The type digit as a number; -1 when it is not a digit.
+    int kindIndex() const;
+    // The name of the type in the list Planned selects; empty when out of range.
+    QString typeName() const;
+};
+
+// The twenty text keys of a reception block, in the order they are written.
+struct ReceptionTextField
+{
+    const char *key;
+    QString TReceptionItem::*field;
+};
+extern const std::array<ReceptionTextField, 20> ReceptionTextFields;
+
+// Types of a reception that took place: 0 "Первичный" .. 3 "По записи".
+const QStringList &ReceptionTypeNames();
+// Types of a planned appointment: 0 "Повторный" .. 2 "По записи".
+// Turning an appointment into a reception adds 1 to its digit.
+const QStringList &PlanTypeNames();
+
+// Today, now, Kind "1", not planned, every text empty, owned by card.
+void InitReception(TCartItem *card, TReceptionItem &reception);
+// An independent copy of every field, owned by card.
+void CopyReception(TCartItem *card, const TReceptionItem &source, TReceptionItem &target);

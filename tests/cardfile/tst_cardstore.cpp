@@ -1,0 +1,423 @@
+// The card folder: card files, categories, creating, deleting and moving cards,
+// and writes that fail or are cut short.
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/categories.h"
+#include "cardfile/model/receptionfile.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/globalvar.h"
+#include "recordingsink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray cp(const QString &s)
+{
+    return Cp1251::encode(s);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void setWritable(const QString &path, bool writable)
+{
+    QFile::Permissions p = QFile::permissions(path);
+    const QFile::Permissions w = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    QFile::setPermissions(path, writable ? p | QFile::WriteOwner | QFile::WriteUser : p & ~w);
+}
+
+QStringList fileNames(const CardList &list)
+{
+    QStringList out;
+    for (const auto &c : list)
+        out << c->FileName;
+    return out;
+}
+
+const QString kCrashEnv = QStringLiteral("TST_CARDSTORE_WRITER");
+
+// Child mode of crashIsNeverHalfWritten: saves one card over and over, each
+// save giving every text a new generation mark, until it is killed.
+int writerLoop(const QString &folder)
+{
+    TCartItem card;
+    card.FileName = QStringLiteral("123456780.ini");
+    for (int i = 0; i < 400; ++i)
+        card.append(std::make_unique<TReceptionItem>());
+    for (int generation = 0;; ++generation) {
+        const QString mark = QStringLiteral("поколение %1 ").arg(generation).repeated(8);
+        card.Fio = mark;
+        for (auto &r : card.Receptions)
+            r->Complaint = r->Anamnes = mark;
+        SaveCard(card, QStringLiteral("Дети"), folder);
+    }
+}
+
+} // namespace
+
+class TestCardStore : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    QString m_folder;
+    int m_round = 0;
+
+    TCartItem &fullCard(TCartItem &card)
+    {
+        card.Num = QStringLiteral("17-Б");
+        card.DateOfCreate = QStringLiteral("12.01.2023");
+        card.Fio = QStringLiteral("Соколова Анна Ильинична");
+        card.DateOfBirth = QStringLiteral("03.07.1981");
+        card.HomeAddr = QStringLiteral("ул. Садовая, 5-12, тел. 555-01-02");
+        card.WorkAddr = QStringLiteral("школа №3, тел. a=b");
+        card.AlDiag = QStringLiteral("Мигрень\\nГастрит");
+        card.GomDiag = QStringLiteral("Sepia");
+        return card;
+    }
+
+private slots:
+    void init()
+    {
+        // A fresh folder per test, filled as the program fills it.
+        m_folder = m_tmp.filePath(QStringLiteral("run%1/Carts2").arg(++m_round));
+        QVERIFY(QDir().mkpath(QFileInfo(m_folder).path()));
+        GlobalVar().Settings[SettingsSlot::DataDir] = QFileInfo(m_folder).path();
+        GlobalVar().Settings[SettingsSlot::Carts2] = m_folder;
+        QVERIFY(CreateCardFolder());
+        QVERIFY(QFileInfo(m_folder).isDir());
+    }
+
+    // The card file's exact layout, and every field back through LoadCards.
+    void cardRoundTrip()
+    {
+        RecordingSink sink;
+        TCartItem card;
+        fullCard(card).FileName = QStringLiteral("012345678.ini");
+        QVERIFY(SaveCard(card, QStringLiteral("Дети")));
+        QCOMPARE(readAll(m_folder + QStringLiteral("/012345678.ini")),
+                 cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\nNUM=17-Б\r\nDATEOFCREATE=12.01.2023\r\n"
+                                   "FIO=Соколова Анна Ильинична\r\nDATEOFBIRTH=03.07.1981\r\n"
+                                   "HOMEADDR=ул. Садовая, 5-12, тел. 555-01-02\r\nWORKADDR=школа №3, тел. a=b\r\n"
+                                   "ALDIAG=Мигрень\\nГастрит\r\nGOMDIAG=Sepia\r\n")));
+        // No receptions: the reception file holds only "DATA".
+        QCOMPARE(readAll(m_folder + QStringLiteral("/012345678.dat")), QByteArray("DATA\r\n"));
+
+        CardList list;
+        LoadCards(list, QStringLiteral("Дети"), {NoCategory(), QStringLiteral("Дети")});
+        QCOMPARE(list.size(), size_t(1));
+        const TCartItem &back = *list[0];
+        TCartItem expected;
+        fullCard(expected);
+        for (auto f : {&TCartItem::Num, &TCartItem::DateOfCreate, &TCartItem::Fio, &TCartItem::DateOfBirth,
+                       &TCartItem::HomeAddr, &TCartItem::WorkAddr, &TCartItem::AlDiag, &TCartItem::GomDiag})
+            QCOMPARE(back.*f, expected.*f);
+        QCOMPARE(back.FileName, QStringLiteral("012345678.ini"));
+        QCOMPARE(back.Count(), 0);
+        QCOMPARE(CardRowTexts(back), (QStringList{QStringLiteral("17-Б"), QStringLiteral("Соколова Анна Ильинична"),
+                                                  QStringLiteral("Мигрень | Гастрит"), QStringLiteral("Sepia")}));
+
+        // Saving again keeps lines the program does not know and the key order.
+        QFile f(m_folder + QStringLiteral("/012345678.ini"));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[OTHER]\r\nX=1\r\n");
+        f.close();
+        list[0]->Fio = QStringLiteral("Соколова-Петрова Анна");
+        auto r = std::make_unique<TReceptionItem>();
+        r->Preps = QStringLiteral("Sepia*200");
+        list[0]->append(std::move(r));
+        QVERIFY(SaveCard(*list[0], QStringLiteral("Дети")));
+        const QString text = Cp1251::decode(readAll(m_folder + QStringLiteral("/012345678.ini")));
+        QVERIFY(text.contains(QStringLiteral("INDEX=Дети\r\nNUM=17-Б\r\n")));
+        QVERIFY(text.contains(QStringLiteral("FIO=Соколова-Петрова Анна\r\n")));
+        QVERIFY(text.endsWith(QStringLiteral("[OTHER]\r\nX=1\r\n")));
+        QVERIFY(LoadReceptions(*list[0]));
+        QCOMPARE(list[0]->Count(), 1);
+        QCOMPARE(list[0]->Receptions[0]->Preps, QStringLiteral("Sepia*200"));
+        QVERIFY(sink.entries.isEmpty());
+    }
+
+    // Values are read whole, and line breaks typed into a field cannot break the file.
+    void longAndMultiLineValues()
+    {
+        TCartItem card;
+        card.FileName = QStringLiteral("111111111.ini");
+        card.AlDiag = QString(5000, u'ж');
+        card.GomDiag = QStringLiteral("Sulph.\r\nINDEX=Чужая\nLyc.");
+        QVERIFY(SaveCard(card, NoCategory()));
+        CardList list;
+        LoadCards(list, NoCategory(), {NoCategory()});
+        QCOMPARE(list.size(), size_t(1));
+        QCOMPARE(list[0]->AlDiag, card.AlDiag);
+        QCOMPARE(list[0]->GomDiag, QStringLiteral("Sulph.\\nINDEX=Чужая\\nLyc."));
+    }
+
+    // Which cards LoadCards lists under which category.
+    void categoriesOfCards_data()
+    {
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("listed");
+        const QString none = NoCategory();
+        const QStringList base{none, QStringLiteral("Дети"), QStringLiteral("Взрослые")};
+        QTest::newRow("known category") << base << QStringLiteral("Дети") << QStringList{QStringLiteral("1.ini")};
+        QTest::newRow("unknown, missing, empty INDEX and non-ini files under <нет>")
+            << base << none
+            << QStringList{QStringLiteral("3.ini"), QStringLiteral("4.ini"), QStringLiteral("5.ini"),
+                           QStringLiteral("6.ini"), QStringLiteral("7.ini")};
+        QTest::newRow("a category named 0 takes the cards without INDEX")
+            << (base + QStringList{QStringLiteral("0")}) << QStringLiteral("0")
+            << QStringList{QStringLiteral("4.ini"), QStringLiteral("6.ini"), QStringLiteral("7.ini")};
+        QTest::newRow("empty category") << base << QStringLiteral("Взрослые") << QStringList{};
+    }
+
+    void categoriesOfCards()
+    {
+        QFETCH(QStringList, categories);
+        QFETCH(QString, category);
+        QFETCH(QStringList, listed);
+        const auto put = [this](const char *name, const QByteArray &bytes) {
+            writeFile(m_folder + u'/' + QString::fromLatin1(name), bytes);
+        };
+        put("1.ini", cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\nFIO=Дети\r\n")));
+        put("3.ini", cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Удалённая\r\n")));
+        put("4.ini", cp(QStringLiteral("[DESCRIPTION]\r\nFIO=Без индекса\r\n")));
+        put("5.ini", cp(QStringLiteral("[description]\r\nindex=\r\n")));
+        put("6.ini", QByteArray("\0\xff\x01garbage\r\n=\r\n[\r\n", 18));  // not an ini file at all
+        put("7.ini", QByteArray());
+        put("8.txt", cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\n")));
+        put("1.ini.k3Xq9z", "[DESCRIPTION]\r\nINDEX=Дети\r\n");  // left behind by an interrupted write
+        QVERIFY(QDir(m_folder).mkdir(QStringLiteral("9.ini")));
+        CardList list;
+        LoadCards(list, category, categories);
+        QCOMPARE(fileNames(list), listed);
+    }
+
+    // "<нет>" first, each other line once, damage and absence tolerated.
+    void categoryList()
+    {
+        const QString cat = m_tmp.filePath(QStringLiteral("rubrica%1.cat").arg(m_round));
+        QCOMPARE(LoadCategories(cat), QStringList{NoCategory()});
+        writeFile(cat, cp(QStringLiteral("<нет>\r\nДети\r\n\r\nВзрослые\nДети\rХроники")));
+        const QStringList loaded = LoadCategories(cat);
+        QCOMPARE(loaded, (QStringList{NoCategory(), QStringLiteral("Дети"), QStringLiteral("Взрослые"),
+                                      QStringLiteral("Хроники")}));
+        QVERIFY(SaveCategories({QStringLiteral("Дети"), QStringLiteral("0")}, cat));
+        QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nДети\r\n0\r\n")));
+
+        const QString ini = m_tmp.filePath(QStringLiteral("rubrica%1.ini").arg(m_round));
+        QCOMPARE(LoadLastCategory(loaded, ini), NoCategory());
+        QVERIFY(SaveLastCategory(QStringLiteral("Взрослые"), ini));
+        QCOMPARE(LoadLastCategory(loaded, ini), QStringLiteral("Взрослые"));
+        QCOMPARE(LoadLastCategory({NoCategory()}, ini), NoCategory());  // deleted since
+        QCOMPARE(readAll(ini), cp(QStringLiteral("[CARTS]\r\nCATLAST=Взрослые\r\n")));
+
+        // A protected list file keeps its contents; the failure is only reported.
+        setWritable(cat, false);
+        QVERIFY(!SaveCategories({QStringLiteral("Новая")}, cat));
+        setWritable(cat, true);
+        QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nДети\r\n0\r\n")));
+    }
+
+    // A drawn name is drawn again while any file of the card exists.
+    void newNamesNeverReuseFiles()
+    {
+        for (const char *ext : {".ini", ".dat", ".rtf"})
+            writeFile(m_folder + QStringLiteral("/111111111") + QString::fromLatin1(ext), "x");
+        writeFile(m_folder + QStringLiteral("/222222222.rtf"), "x");
+        QStringList draws{QStringLiteral("111111111"), QStringLiteral("222222222"), QStringLiteral("333333333")};
+        QCOMPARE(NewCardName(m_folder, [&] { return draws.takeFirst(); }), QStringLiteral("333333333.ini"));
+        const QString drawn = NewCardName();
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-8]{9}\\.ini$")).match(drawn).hasMatch(), qPrintable(drawn));
+    }
+
+    void createCard()
+    {
+        RecordingSink sink;
+        TCartItem card;
+        fullCard(card);
+        QVERIFY(CreateCard(card, QStringLiteral("Дети")));
+        QVERIFY(sink.entries.isEmpty());
+        QVERIFY(QFileInfo::exists(m_folder + u'/' + card.FileName));
+        QCOMPARE(readAll(m_folder + u'/' + card.baseName() + QStringLiteral(".dat")), QByteArray("DATA\r\n"));
+        CardList list;
+        LoadCards(list, QStringLiteral("Дети"), {NoCategory(), QStringLiteral("Дети")});
+        QCOMPARE(fileNames(list), QStringList{card.FileName});
+        QCOMPARE(list[0]->Fio, card.Fio);
+
+        // A write-protected folder: the message, no card, nothing on disk.
+        setWritable(m_folder, false);
+        TCartItem second;
+        fullCard(second);
+        const bool created = CreateCard(second, QStringLiteral("Дети"));
+        setWritable(m_folder, true);
+        QVERIFY(!created);
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(sink.entries[0].caption, QStringLiteral("Добавление пациента"));
+        QCOMPARE(sink.entries[0].text, QStringLiteral("Ошибка создания файла данных.\rВозможно, диск защищен от записи."));
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // Files are deleted .ini, .rtf, .dat; the first that resists stops the rest.
+    void deleteCard_data()
+    {
+        QTest::addColumn<QString>("protectedExt");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("all deleted") << QString() << QString() << QStringList{};
+        QTest::newRow("card file protected")
+            << QStringLiteral("ini")
+            << QStringLiteral("Ошибка удаления файла с данными.\rВозможно, на диске стоит защита от записи.")
+            << QStringList{QStringLiteral("555.dat"), QStringLiteral("555.ini"), QStringLiteral("555.rtf")};
+        QTest::newRow("case history protected")
+            << QStringLiteral("rtf")
+            << QStringLiteral("Ошибка удаления файла с историей болезни.\rВозможно, на диске стоит защита от записи "
+                              "или файл открыт для редактирования.")
+            << QStringList{QStringLiteral("555.dat"), QStringLiteral("555.rtf")};
+        QTest::newRow("reception file protected")
+            << QStringLiteral("dat")
+            << QStringLiteral("Ошибка удаления файла с приемами.\rВозможно, на диске стоит защита от записи или файл "
+                              "открыт для редактирования.")
+            << QStringList{QStringLiteral("555.dat")};
+    }
+
+    void deleteCard()
+    {
+        QFETCH(QString, protectedExt);
+        QFETCH(QString, message);
+        QFETCH(QStringList, left);
+        for (const char *ext : {"ini", "rtf", "dat"})
+            writeFile(m_folder + QStringLiteral("/555.") + QString::fromLatin1(ext), "[DESCRIPTION]\r\n");
+        writeFile(m_folder + QStringLiteral("/556.ini"), "[DESCRIPTION]\r\n");  // another card stays
+        if (!protectedExt.isEmpty())
+            setWritable(m_folder + QStringLiteral("/555.") + protectedExt, false);
+        RecordingSink sink;
+        TCartItem card;
+        card.FileName = QStringLiteral("555.ini");
+        QCOMPARE(DeleteCard(card), message.isEmpty());
+        QCOMPARE(sink.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (!message.isEmpty())
+            QCOMPARE(sink.entries[0].caption, QStringLiteral("Удаление пациента"));
+        QCOMPARE(QDir(m_folder).entryList(QDir::Files, QDir::Name), left + QStringList{QStringLiteral("556.ini")});
+        // With its card file gone the card is no longer listed.
+        CardList list;
+        LoadCards(list, NoCategory(), {NoCategory()});
+        QCOMPARE(list.size(), size_t(left.contains(QStringLiteral("555.ini")) ? 2 : 1));
+    }
+
+    // Only INDEX changes; a card whose file is gone is not brought back.
+    void moveCards()
+    {
+        RecordingSink sink;
+        const QByteArray before = cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\nNUM=1\r\nFIO=Ким\r\n; заметка\r\n"));
+        writeFile(m_folder + QStringLiteral("/100.ini"), before);
+        TCartItem a, gone;
+        a.FileName = QStringLiteral("100.ini");
+        gone.FileName = QStringLiteral("101.ini");
+        QCOMPARE(MoveCards({&a, &gone}, QStringLiteral("Взрослые")), 1);
+        QCOMPARE(readAll(m_folder + QStringLiteral("/100.ini")),
+                 cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Взрослые\r\nNUM=1\r\nFIO=Ким\r\n; заметка\r\n")));
+        QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("/101.ini")));
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(sink.entries[0].caption, QStringLiteral("Редактирование файла"));
+    }
+
+    // A protected file or folder: false or a message, and the old bytes stay.
+    void failedWritesKeepOldFiles()
+    {
+        RecordingSink sink;
+        TCartItem card;
+        fullCard(card).FileName = QStringLiteral("200.ini");
+        auto r = std::make_unique<TReceptionItem>();
+        r->Complaint = QStringLiteral("первое");
+        card.append(std::move(r));
+        QVERIFY(SaveCard(card, NoCategory()));
+        const QString ini = m_folder + QStringLiteral("/200.ini");
+        const QString dat = m_folder + QStringLiteral("/200.dat");
+        const QByteArray iniBefore = readAll(ini), datBefore = readAll(dat);
+        card.Fio = QStringLiteral("Другое имя");
+        card.Receptions[0]->Complaint = QStringLiteral("второе");
+
+        setWritable(ini, false);
+        QVERIFY(!SaveCard(card, NoCategory()));
+        setWritable(ini, true);
+        QVERIFY(sink.entries.isEmpty());  // the caller shows "Редактирование файла"
+
+        setWritable(dat, false);
+        QVERIFY(SaveCard(card, NoCategory()));  // the card file is written ...
+        setWritable(dat, true);
+        QCOMPARE(sink.entries.size(), 1);  // ... the reception file reports itself
+        QCOMPARE(sink.entries[0].text, QStringLiteral("Ошибка записи файла с приемами: \"") + dat + QStringLiteral("\"."));
+        QCOMPARE(readAll(dat), datBefore);
+        QVERIFY(readAll(ini) != iniBefore);
+
+        setWritable(m_folder, false);
+        card.Fio = QStringLiteral("Третье имя");
+        const QByteArray iniMiddle = readAll(ini);
+        QVERIFY(!SaveCard(card, NoCategory()));
+        QVERIFY(!SaveReceptions(card));
+        setWritable(m_folder, true);
+        QCOMPARE(readAll(ini), iniMiddle);
+        QCOMPARE(readAll(dat), datBefore);
+    }
+
+    // A writer killed at random moments leaves whole files, old or new, never a mix.
+    void crashIsNeverHalfWritten()
+    {
+        QRandomGenerator rng(99);
+        for (int round = 0; round < 6; ++round) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kCrashEnv, m_folder);
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted());
+            // Let it write for a while (the first save creates the files).
+            QTest::qWait(150 + rng.bounded(200));
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished());
+
+            CardList list;
+            LoadCards(list, QStringLiteral("Дети"), {NoCategory(), QStringLiteral("Дети")});
+            QCOMPARE(list.size(), size_t(1));
+            const TCartItem &card = *list[0];
+            QVERIFY(card.Fio.startsWith(QStringLiteral("поколение ")));
+            QCOMPARE(card.Count(), 400);
+            const QString mark = card.Receptions[0]->Complaint;
+            QVERIFY(mark.startsWith(QStringLiteral("поколение ")));
+            for (const auto &r : card.Receptions) {
+                QCOMPARE(r->Complaint, mark);
+                QCOMPARE(r->Anamnes, mark);
+            }
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const QString crashFolder = qEnvironmentVariable("TST_CARDSTORE_WRITER");
+    if (!crashFolder.isEmpty())
+        return writerLoop(crashFolder);
+    QCoreApplication app(argc, argv);
+    TestCardStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cardstore.moc"
