@@ -1,7 +1,10 @@
 // Commands of the common frame: scrambling, and the common part of the demo folder.
 #include "datatool.h"
 
+#include "common/model/accesspassword.h"
+#include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
+#include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
 
 #include <QDir>
@@ -12,6 +15,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -107,6 +112,91 @@ bool writeLogo(const QString &, const QString &outDir, QString *error)
     return true;
 }
 
+// A new program folder admits with the empty password until the practitioner
+// sets one ("Сменить" in the password dialog).
+bool writePassword(const QString &, const QString &outDir, QString *error)
+{
+    const QString path = outDir + QStringLiteral("/user.sp");
+    if (!TAccessPassword::WritePasswordFile(path, QString())) {
+        *error = QStringLiteral("cannot write \"") + path + u'"';
+        return false;
+    }
+    return true;
+}
+
+bool writeText(const QString &path, const QString &text, QString *error)
+{
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    if (!WriteFileAtomic(path, Cp1251::encode(crlf))) {
+        *error = QStringLiteral("cannot write \"") + path + u'"';
+        return false;
+    }
+    return true;
+}
+
+// The texts of the About box, shipped beside the programs.
+bool writeAboutTexts(const QString &, const QString &outDir, QString *error)
+{
+    const QString info = QStringLiteral(
+        "Программы для практикующего гомеопата.\n"
+        "\n"
+        "В комплект входят программа реперторизации и ведения картотеки пациентов, "
+        "справочник гомеопата и три программы для чтения справочных книг.\n"
+        "\n"
+        "Справочные данные этой папки - демонстрационные: они составлены для проверки "
+        "программ и не заменяют настоящих справочников.\n");
+    const QString license = QStringLiteral(
+        "Лицензионное соглашение\n"
+        "\n"
+        "1. Программы передаются пользователю для работы на одном рабочем месте.\n"
+        "2. Программы предоставляются \"как есть\". Решение о назначении лечения всегда "
+        "принимает врач; программы лишь помогают ему найти и сопоставить сведения.\n"
+        "3. Данные пациентов хранятся только на компьютере пользователя. Пользователь сам "
+        "отвечает за их сохранность и за резервные копии.\n"
+        "4. Доступ к программам защищен паролем. Пароль хранится в виде, из которого его "
+        "нельзя восстановить; забытый пароль заменяет администратор.\n");
+    return writeText(outDir + QStringLiteral("/info.txt"), info, error)
+           && writeText(outDir + QStringLiteral("/License.txt"), license, error);
+}
+
+// For an administrator whose practitioner lost the password: the new one is
+// the first line of standard input (empty for no password).
+int setPasswordCommand(const QStringList &args)
+{
+    if (args.size() != 1) {
+        PrintErr(QStringLiteral("usage: datatool set-password DATADIR  (new password on standard input)\n"));
+        return 2;
+    }
+    const QString dir = args[0];
+    if (!QFileInfo(dir).isDir()) {
+        PrintErr(QStringLiteral("datatool: no folder \"") + dir + QStringLiteral("\"\n"));
+        return 1;
+    }
+    std::string line;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, stdin)) {
+        line += buf;
+        if (!line.empty() && line.back() == '\n')
+            break;
+        if (line.size() > 4096)
+            break;
+    }
+    QString password = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    while (password.endsWith(u'\n') || password.endsWith(u'\r'))
+        password.chop(1);
+    if (password.size() > TAccessPassword::MaxLength) {
+        PrintErr(QStringLiteral("datatool: a password has at most %1 characters\n").arg(TAccessPassword::MaxLength));
+        return 1;
+    }
+    const QString path = QDir(dir).filePath(QStringLiteral("user.sp"));
+    if (!TAccessPassword::WritePasswordFile(path, password)) {
+        PrintErr(QStringLiteral("datatool: cannot write \"") + path + QStringLiteral("\"\n"));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("scramble"), QStringLiteral("scramble SRC DST"),
@@ -115,4 +205,9 @@ DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("unscramble"), QStringLiteral("
                                   [](const QStringList &a) { return scrambleCommand(a, false); }})
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("build-demo"), QStringLiteral("build-demo OUTDIR [--demo DEMODIR]"),
                                   buildDemo, true})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("set-password"),
+                                  QStringLiteral("set-password DATADIR  (new password: first line of standard input)"),
+                                  setPasswordCommand})
 DATATOOL_REGISTER(DemoStep{0, QStringLiteral("logo"), writeLogo})
+DATATOOL_REGISTER(DemoStep{0, QStringLiteral("password"), writePassword})
+DATATOOL_REGISTER(DemoStep{0, QStringLiteral("about texts"), writeAboutTexts})
