@@ -9,6 +9,7 @@
 #include "common/model/messages.h"
 #include "common/model/randomutil.h"
 #include "common/model/safewrite.h"
+#include "common/model/textutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +218,5 @@ int MoveCards(const std::vector<const TCartItem *> &cards, const QString &catego
 
 QStringList CardRowTexts(const TCartItem &card)
 {
-    const auto display = [](QString s) { return s.replace(QStringLiteral("\\n"), QStringLiteral(" | ")); };
-    return {card.Num, display(card.Fio), display(card.AlDiag), display(card.GomDiag)};
+    return {card.Num, EscapedToDisplay(card.Fio), EscapedToDisplay(card.AlDiag), EscapedToDisplay(card.GomDiag)};
 }

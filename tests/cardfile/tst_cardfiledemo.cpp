@@ -1,0 +1,103 @@
+// The demo patient base as datatool builds it into a program folder.
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/categories.h"
+
+#include "common/model/cp1251.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+int runDatatool(const QStringList &args, QString *err)
+{
+    QProcess p;
+    p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCardfileDemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Built over a folder with a practitioner's own card and categories, the
+    // demo adds its cards and categories and leaves theirs as they were.
+    void demoJoinsRealDataWithoutTouchingIt()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.path();
+        QVERIFY(QDir().mkdir(out + QStringLiteral("/Carts2")));
+        const QByteArray ownCard = Cp1251::encode(QStringLiteral("[DESCRIPTION]\r\nINDEX=Мои\r\nFIO=Настоящий Пациент\r\n"));
+        const QByteArray ownDat("DATA\r\n###\r\nPREPS=Sulph.*30\r\n\r\n");
+        for (const auto &[name, bytes] : {std::pair{QStringLiteral("012345678.ini"), ownCard},
+                                          std::pair{QStringLiteral("012345678.dat"), ownDat}}) {
+            QFile f(out + QStringLiteral("/Carts2/") + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        QVERIFY(SaveCategories({QStringLiteral("Мои"), QStringLiteral("Дети")}, out + QStringLiteral("/rubrica.cat")));
+
+        QString err;
+        QVERIFY2(runDatatool({QStringLiteral("build-demo"), out}, &err) == 0, qPrintable(err));
+        // Twice: a rebuild replaces the demo's files and nothing else.
+        QCOMPARE(runDatatool({QStringLiteral("build-demo"), out}, &err), 0);
+
+        QCOMPARE(readAll(out + QStringLiteral("/Carts2/012345678.ini")), ownCard);
+        QCOMPARE(readAll(out + QStringLiteral("/Carts2/012345678.dat")), ownDat);
+        const QStringList categories = LoadCategories(out + QStringLiteral("/rubrica.cat"));
+        QCOMPARE(categories, (QStringList{NoCategory(), QStringLiteral("Мои"), QStringLiteral("Дети"),
+                                          QStringLiteral("Взрослые"), QStringLiteral("Хронические")}));
+
+        int cards = 0, receptions = 0, planned = 0, plannedAhead = 0, prescriptions = 0;
+        const QDate today = QDate::currentDate();
+        for (const QString &category : categories) {
+            CardList list;
+            LoadCards(list, category, categories, out + QStringLiteral("/Carts2"));
+            if (category == QStringLiteral("Мои")) {
+                QCOMPARE(list.size(), size_t(1));
+                continue;
+            }
+            cards += int(list.size());
+            for (const auto &card : list) {
+                QVERIFY2(!card->Fio.isEmpty() && card->Count() > 0, qPrintable(card->FileName));
+                QVERIFY(QDate::fromString(card->DateOfCreate, QStringLiteral("dd.MM.yyyy")).isValid());
+                for (const auto &r : card->Receptions) {
+                    const QDate day = QDate::fromString(r->Date, QStringLiteral("dd.MM.yyyy"));
+                    QVERIFY2(day.isValid(), qPrintable(r->Date));
+                    QVERIFY(!r->typeName().isEmpty());
+                    if (r->Planned) {
+                        ++planned;
+                        plannedAhead += day >= today && day <= today.addDays(14) ? 1 : 0;
+                    } else {
+                        ++receptions;
+                        QVERIFY(day <= today);
+                        prescriptions += r->Preps.isEmpty() ? 0 : 1;
+                    }
+                }
+            }
+        }
+        QCOMPARE(cards, 30);
+        QVERIFY(receptions > 60);
+        QVERIFY(prescriptions > 40);
+        QVERIFY(plannedAhead >= 10);
+        QVERIFY(planned > plannedAhead);  // a few lie in the past, never turned into receptions
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCardfileDemo)
+#include "tst_cardfiledemo.moc"

@@ -1,0 +1,242 @@
+// The patient card file: the demo patient base, and a listing of a card folder.
+#include "datatool.h"
+
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/categories.h"
+
+#include "common/model/textutil.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTime>
+
+namespace {
+
+struct DemoReception
+{
+    int day = 0;
+    QString time;
+    bool planned = false;
+    int kind = 0;
+    QStringList complaint;
+    QStringList anamnes;
+    QStringList symps;
+    QStringList preps;
+};
+
+struct DemoCard
+{
+    QString category;
+    QString num;
+    int opened = 0;
+    QString fio, born, home, work;
+    QStringList alDiag, gomDiag;
+    QList<DemoReception> receptions;
+};
+
+// Reads the readable sources (see demo/cardfile/README.txt).
+bool parseDemo(const QString &path, QList<DemoCard> &cards, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read \"") + path + u'"';
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    QString category = NoCategory();
+    DemoCard *card = nullptr;
+    DemoReception *reception = nullptr;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        const auto fail = [&](const QString &why) {
+            *error = QFileInfo(path).fileName() + u':' + QString::number(n + 1) + QStringLiteral(": ") + why;
+            return false;
+        };
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (words[0] == QStringLiteral("card")) {
+            cards.append(DemoCard{});
+            card = &cards.last();
+            card->category = category;
+            card->num = words.mid(1).join(u' ');
+            reception = nullptr;
+            continue;
+        }
+        if (words[0] == QStringLiteral("reception") || words[0] == QStringLiteral("plan")) {
+            if (!card)
+                return fail(QStringLiteral("a reception before the first card"));
+            DemoReception r;
+            r.planned = words[0] == QStringLiteral("plan");
+            bool ok = words.size() >= 4;
+            if (ok)
+                r.day = words[1].toInt(&ok);
+            if (!ok || !QTime::fromString(words[2], QStringLiteral("HH:mm")).isValid())
+                return fail(QStringLiteral("expected \"%1 DAY HH:MM TYPE\"").arg(words[0]));
+            r.time = words[2];
+            const QString type = words.mid(3).join(u' ');
+            r.kind = (r.planned ? PlanTypeNames() : ReceptionTypeNames()).indexOf(type);
+            if (r.kind < 0)
+                return fail(QStringLiteral("unknown type \"") + type + u'"');
+            card->receptions.append(r);
+            reception = &card->receptions.last();
+            continue;
+        }
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            return fail(QStringLiteral("expected \"key: value\""));
+        const QString key = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        if (key == QStringLiteral("category")) {
+            category = value;
+            card = nullptr;
+            reception = nullptr;
+            continue;
+        }
+        if (!card)
+            return fail(QStringLiteral("\"") + key + QStringLiteral("\" before the first card"));
+        if (reception) {
+            const auto entries = [&] { return value.split(u';', Qt::SkipEmptyParts); };
+            if (key == QStringLiteral("complaint"))
+                reception->complaint << value;
+            else if (key == QStringLiteral("anamnes"))
+                reception->anamnes << value;
+            else if (key == QStringLiteral("symps"))
+                for (const QString &e : entries())
+                    reception->symps << e.trimmed();
+            else if (key == QStringLiteral("preps"))
+                for (const QString &e : entries())
+                    reception->preps << e.trimmed();
+            else
+                return fail(QStringLiteral("unknown reception key \"") + key + u'"');
+            continue;
+        }
+        bool ok = true;
+        if (key == QStringLiteral("opened"))
+            card->opened = value.toInt(&ok);
+        else if (key == QStringLiteral("fio"))
+            card->fio = value;
+        else if (key == QStringLiteral("born"))
+            card->born = value;
+        else if (key == QStringLiteral("home"))
+            card->home = value;
+        else if (key == QStringLiteral("work"))
+            card->work = value;
+        else if (key == QStringLiteral("aldiag"))
+            card->alDiag << value;
+        else if (key == QStringLiteral("gomdiag"))
+            card->gomDiag << value;
+        else
+            return fail(QStringLiteral("unknown card key \"") + key + u'"');
+        if (!ok)
+            return fail(QStringLiteral("expected a number of days"));
+    }
+    return true;
+}
+
+QString dayText(const QDate &today, int offset)
+{
+    return today.addDays(offset).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Compiles the demo patients into Carts2/ and rubrica.cat. The demo's cards
+// have names with the digit 9, which the program never draws, so only the
+// demo's own files are replaced and real cards in the folder stay untouched.
+bool buildDemoCards(const QString &demoDir, const QString &outDir, QString *error)
+{
+    QList<DemoCard> cards;
+    const QDir sources(demoDir + QStringLiteral("/cardfile"));
+    const QStringList files = sources.entryList({QStringLiteral("patients-*.txt")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        *error = QStringLiteral("no patients-*.txt in \"") + sources.path() + u'"';
+        return false;
+    }
+    for (const QString &name : files)
+        if (!parseDemo(sources.filePath(name), cards, error))
+            return false;
+
+    const QString folder = outDir + QStringLiteral("/Carts2");
+    if (!CreateCardFolder(folder)) {
+        *error = QStringLiteral("cannot create \"") + folder + u'"';
+        return false;
+    }
+    // Appointments and receptions fall around the day the demo is built.
+    const QDate today = QDate::currentDate();
+    QStringList categories = LoadCategories(outDir + QStringLiteral("/rubrica.cat"));
+    for (int i = 0; i < cards.size(); ++i) {
+        const DemoCard &d = cards[i];
+        TCartItem card;
+        card.FileName = QStringLiteral("9%1.ini").arg(i + 1, 8, 10, QLatin1Char('0'));
+        card.Num = d.num;
+        card.DateOfCreate = dayText(today, d.opened);
+        card.Fio = d.fio;
+        card.DateOfBirth = d.born;
+        card.HomeAddr = d.home;
+        card.WorkAddr = d.work;
+        card.AlDiag = JoinLines(d.alDiag);
+        card.GomDiag = JoinLines(d.gomDiag);
+        for (const DemoReception &dr : d.receptions) {
+            auto r = std::make_unique<TReceptionItem>();
+            InitReception(&card, *r);
+            r->Date = dayText(today, dr.day);
+            r->Time = dr.time;
+            r->Kind = QChar(u'0' + dr.kind);
+            r->Planned = dr.planned;
+            r->Complaint = JoinLines(dr.complaint);
+            r->Anamnes = JoinLines(dr.anamnes);
+            r->Symps = dr.symps.join(u';');
+            r->Preps = dr.preps.join(u';');
+            card.append(std::move(r));
+        }
+        if (!SaveCardFile(card, d.category, folder) || !SaveReceptions(card, folder)) {
+            *error = QStringLiteral("cannot write \"") + folder + u'/' + card.FileName + u'"';
+            return false;
+        }
+        if (!categories.contains(d.category))
+            categories << d.category;
+    }
+    if (!SaveCategories(categories, outDir + QStringLiteral("/rubrica.cat"))) {
+        *error = QStringLiteral("cannot write \"") + outDir + QStringLiteral("/rubrica.cat\"");
+        return false;
+    }
+    return true;
+}
+
+// datatool cards PROGRAMDIR: the categories of a program folder and their cards.
+int listCards(const QStringList &args)
+{
+    if (args.size() != 1) {
+        PrintErr(QStringLiteral("usage: datatool cards PROGRAMDIR\n"));
+        return 2;
+    }
+    const QString dir = args[0];
+    const QString folder = dir + QStringLiteral("/Carts2");
+    if (!QFileInfo(folder).isDir()) {
+        PrintErr(QStringLiteral("datatool: no card folder \"") + folder + QStringLiteral("\"\n"));
+        return 1;
+    }
+    const QStringList categories = LoadCategories(dir + QStringLiteral("/rubrica.cat"));
+    for (const QString &category : categories) {
+        CardList list;
+        LoadCards(list, category, categories, folder);
+        PrintOut(category + QStringLiteral(": %1\n").arg(list.size()));
+        for (const auto &card : list) {
+            int planned = 0;
+            for (const auto &r : card->Receptions)
+                planned += r->Planned ? 1 : 0;
+            PrintOut(QStringLiteral("  %1\t%2\t%3\treceptions %4, planned %5\n")
+                         .arg(card->FileName, card->Num, card->Fio)
+                         .arg(card->Count() - planned)
+                         .arg(planned));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+DATATOOL_REGISTER(DemoStep{50, QStringLiteral("patient cards"), buildDemoCards})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("cards"), QStringLiteral("cards PROGRAMDIR  (the categories and patient cards of a program folder)"),
+                                  listCards})
