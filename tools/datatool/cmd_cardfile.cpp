@@ -103,9 +103,8 @@ bool parseDemo(const QString &path, QList<DemoCard> &cards, QString *error)
                 reception->complaint << value;
             else if (key == QStringLiteral("anamnes"))
                 reception->anamnes << value;
-            else if (key == QStringLiteral("symps"))
-                for (const QString &e : entries())
-                    reception->symps << e.trimmed();
+            else if (key == QStringLiteral("symp"))
+                reception->symps << value.section(u' ', 0, 0);  // the rest names the rubric for the reader
             else if (key == QStringLiteral("preps"))
                 for (const QString &e : entries())
                     reception->preps << e.trimmed();
