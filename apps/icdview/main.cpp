@@ -1,7 +1,7 @@
 // icdview: the disease classification reader.
 #include "common/model/globalvar.h"
-#include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "readers/ui/formmainicdview.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +12,13 @@ int main(int argc, char **argv)
     start.passwordFile = QStringLiteral("");
     start.workTimer = false;
     start.setCurrentDirectory = false;
-    start.createWindows = [] { return new TPlaceholderWindow(QStringLiteral("FormMainIcdview"), QStringLiteral("МКБ")); };
+    start.createWindows = [] {
+        auto *w = new TFormMainIcdview;
+        w->setProgramFolder(GlobalVar().dataDir());
+        return w;
+    };
+    start.loadData = [](QWidget *w) {
+        static_cast<TFormMainIcdview *>(w)->LoadClassification(GlobalVar().Settings[SettingsSlot::IcdviewDb]);
+    };
     return StartProgram(argc, argv, start);
 }

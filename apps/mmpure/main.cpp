@@ -1,7 +1,7 @@
 // mmpure: the materia medica encyclopedia reader.
 #include "common/model/globalvar.h"
-#include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "readers/ui/formmainvesterencyc.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +12,9 @@ int main(int argc, char **argv)
     start.passwordFile = QStringLiteral("");
     start.workTimer = true;
     start.setCurrentDirectory = false;
-    start.createWindows = [] { return new TPlaceholderWindow(QStringLiteral("FormMainVesterEncyc"), QStringLiteral("Энциклопедия гомеопатических препаратов")); };
+    start.createWindows = [] { return new TFormMainVesterEncyc; };
+    start.loadData = [](QWidget *w) {
+        static_cast<TFormMainVesterEncyc *>(w)->LoadEntries(GlobalVar().Settings[SettingsSlot::MmpureDb]);
+    };
     return StartProgram(argc, argv, start);
 }

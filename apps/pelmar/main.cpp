@@ -1,7 +1,7 @@
 // pelmar: the therapeutic handbook reader.
 #include "common/model/globalvar.h"
-#include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "readers/ui/formmainpelmar.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +12,9 @@ int main(int argc, char **argv)
     start.passwordFile = QStringLiteral("");
     start.workTimer = true;
     start.setCurrentDirectory = false;
-    start.createWindows = [] { return new TPlaceholderWindow(QStringLiteral("FormMainPelmar"), QStringLiteral("Терапевтический справочник")); };
+    start.createWindows = [] { return new TFormMainPelmar; };
+    start.loadData = [](QWidget *w) {
+        static_cast<TFormMainPelmar *>(w)->LoadPages(GlobalVar().Settings[SettingsSlot::PelmarDb]);
+    };
     return StartProgram(argc, argv, start);
 }

@@ -1,0 +1,176 @@
+#include "customizedwebbrowser.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+// The scheme must be known before the web engine starts, which is before the
+// application object exists: register it while the program loads.
+void registerArchiveScheme()
+{
+    QWebEngineUrlScheme scheme(TCustomizedWebBrowser::archiveScheme());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+Q_CONSTRUCTOR_FUNCTION(registerArchiveScheme)
+
+// Serves the unpacked archives of every view, each under its view's host.
+class ArchiveHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void setResources(const QString &host, const QHash<QString, TWebResource> &resources)
+    {
+        if (resources.isEmpty())
+            m_sites.remove(host);
+        else
+            m_sites.insert(host, resources);
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl url = job->requestUrl();
+        const auto site = m_sites.constFind(url.host());
+        if (site == m_sites.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        const auto it = site->constFind(url.path(QUrl::FullyDecoded).toLower());
+        if (it == site->constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(it->data);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(it->mimeType, buffer);
+    }
+
+private:
+    QHash<QString, QHash<QString, TWebResource>> m_sites;
+};
+
+ArchiveHandler *g_handler = nullptr;
+
+// Local pages only: a link to the network goes nowhere.
+class LocalPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        const QString scheme = url.scheme();
+        return scheme == QLatin1String("about") || scheme == QLatin1String("file") || scheme == QLatin1String("data")
+               || scheme.toLatin1() == TCustomizedWebBrowser::archiveScheme();
+    }
+};
+
+int g_nextHost = 0;
+
+} // namespace
+
+QWebEngineProfile *SuiteWebProfile()
+{
+    static QWebEngineProfile *profile = nullptr;
+    if (!profile) {
+        profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        g_handler = new ArchiveHandler(profile);
+        profile->installUrlSchemeHandler(TCustomizedWebBrowser::archiveScheme(), g_handler);
+    }
+    return profile;
+}
+
+TCustomizedWebBrowser::TCustomizedWebBrowser(QWidget *parent)
+    : QWebEngineView(parent)
+    , m_host(QStringLiteral("view") + QString::number(++g_nextHost))
+{
+    setPage(new LocalPage(SuiteWebProfile(), this));
+    connect(this, &QWebEngineView::loadFinished, this, &TCustomizedWebBrowser::pageLoaded);
+}
+
+TCustomizedWebBrowser::~TCustomizedWebBrowser()
+{
+    if (g_handler)
+        g_handler->setResources(m_host, {});
+}
+
+void TCustomizedWebBrowser::navigateBlank()
+{
+    m_file.clear();
+    stop();
+    setUrl(QUrl(QStringLiteral("about:blank")));
+}
+
+bool TCustomizedWebBrowser::navigateFile(const QString &path, QString *error)
+{
+    stop();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("mht") || suffix == QLatin1String("mhtml")) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = f.errorString();
+            return false;
+        }
+        showArchive(f.readAll());
+        m_file = path;
+        return true;
+    }
+    if (!QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("Файл не найден: \"") + path + QStringLiteral("\".");
+        return false;
+    }
+    m_file = path;
+    setUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+void TCustomizedWebBrowser::showArchive(const QByteArray &mht)
+{
+    TMhtArchive archive;
+    archive.parse(mht);
+    QString mainPath;
+    const auto resources = archive.resources(&mainPath);
+    m_file.clear();
+    showResources(mainPath, resources);
+}
+
+void TCustomizedWebBrowser::showResources(const QString &mainPath, const QHash<QString, TWebResource> &resources)
+{
+    SuiteWebProfile();
+    // A new host for every page: the engine caches nothing between two pages
+    // that happen to share a path.
+    g_handler->setResources(m_host, {});
+    m_host = QStringLiteral("view") + QString::number(++g_nextHost);
+    g_handler->setResources(m_host, resources);
+    QUrl url;
+    url.setScheme(QString::fromLatin1(archiveScheme()));
+    url.setHost(m_host);
+    url.setPath(mainPath, QUrl::DecodedMode);
+    setUrl(url);
+}
+
+void TCustomizedWebBrowser::pageLoaded(bool)
+{
+    // The page is not a step the user goes back to.
+    page()->history()->clear();
+    emit documentComplete(m_file);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "readers/model/readertree.h"
+
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// The materia-medica encyclopedia: entries from the data file, each with the
+// offset of its RTF article, and their sections from the ".ndx" file.
+class TEncyclopedia
+{
+public:
+    struct EntryOffsets
+    {
+        qint32 article = 0;
+        qint32 sections = 0;  // 0 until a sections record names the entry
+    };
+
+    // Caption of the loaders' error boxes.
+    static QString errorCaption() { return QStringLiteral("Загрузка"); }
+    // The sections file of a data file: the same name with the extension ".ndx".
+    static QString sectionsPathOf(const QString &dataPath);
+
+    TEncyclopedia();
+    ~TEncyclopedia();
+
+    TReaderTree &tree() { return m_tree; }
+    const TReaderTree &tree() const { return m_tree; }
+
+    // Loads the entries and, when sectionsPath names an existing file, their
+    // sections; fills the tree. Errors are shown as they occur.
+    void load(const QString &dataPath, const QString &sectionsPath);
+
+    int entryCount() const { return int(m_entries.size()); }
+    const EntryOffsets &entry(int i) const { return m_entries.at(i); }
+    // Whether articles can be read (the data file is open).
+    bool canShowArticles() const { return m_stream != nullptr; }
+
+    // The entry of a tree node: its own at the top level, its parent's for a
+    // section; -1 for other nodes.
+    int entryOfNode(int node) const;
+
+    // The article of an entry: the first RTF document after its offset + 4.
+    // Returns false with the reason when it cannot be read.
+    bool readArticle(int entry, QByteArray *rtf, QString *error);
+
+    // Name searches over the entries (sections are not searched): the first
+    // entry node whose name starts with typed, and the next one after the
+    // node selected (-1: from the first), with the question at the end.
+    int findFirst(const QString &typed) const;
+    int findNext(int selectedNode, const QString &typed) const;
+
+private:
+    bool loadEntries(const QString &path, QStringList *names);
+    bool loadSections(const QString &path, const QStringList &names, QList<QStringList> *sections);
+
+    TReaderTree m_tree;
+    QList<EntryOffsets> m_entries;
+    std::unique_ptr<QFile> m_stream;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Builds the readers' data files from readable sources (UTF-8):
+//
+// classification  a TSV file "level<TAB>code<TAB>title" per line (a first
+//                 line that is not a number is a header); a node's text is
+//                 the code, a blank and the title.
+// encyclopedia    a folder of articles "*.txt", in file-name order, each in
+//                 a light markup: "# " the entry name, "@latin " a subtitle,
+//                 "## " a section, "- " a list item, "| a | b |" a table
+//                 row, other lines paragraphs (a blank line ends one);
+//                 inline **bold**, *italic*, __underlined__ and !!red!!.
+//                 The articles become RTF, the sections the ".ndx" file.
+// handbook        a folder of chapters "*.txt", in file-name order: each
+//                 "@node L;I;Caption" line starts a node (level, image,
+//                 caption), the lines up to the next one are its page body in
+//                 HTML. Pictures named in src="..." are taken from the
+//                 folder's "images" subfolder. Every page becomes an MHT
+//                 archive in the Windows Cyrillic code page.
+namespace ReaderPack {
+
+// Each returns the file's bytes, or false with the reason in *error.
+bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *error);
+bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sections, QString *error);
+bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error);
+
+// One article of the markup as an RTF document, and its section names.
+QByteArray articleToRtf(const QString &markup, QString *name, QStringList *sections);
+// One page body as a web archive.
+QByteArray pageToMht(const QString &caption, int level, const QString &body, const QString &imagesFolder);
+
+// Text as RTF: escapes, Cyrillic as "\'xx" of the Windows code page, other
+// characters as "\u".
+QByteArray rtfEscape(const QString &text);
+
+// Writes bytes to a file; false with the reason on failure.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error);
+
+} // namespace ReaderPack

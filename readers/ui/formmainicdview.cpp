@@ -1,0 +1,264 @@
+#include "formmainicdview.h"
+
+#include "readers/model/classification.h"
+#include "readers/model/nodelistmodel.h"
+#include "readers/model/readertree.h"
+#include "readers/model/siblingprograms.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TFormMainIcdview::TFormMainIcdview(QWidget *parent)
+    : QMainWindow(parent)
+    , m_tree(new TReaderTree(this))
+    , m_results(new TNodeListModel(m_tree, this))
+{
+    setObjectName(QStringLiteral("FormMainIcdview"));
+    resize(900, 640);
+
+    auto makeAction = [this](const char *name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        addAction(a);
+        return a;
+    };
+    ACT_FIND = makeAction("ACT_FIND", QStringLiteral("Поиск в МКБ"));
+    ACT_FIND->setCheckable(true);
+    ACT_FIND->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    ACT_FIND->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ACT_RUN = makeAction("ACT_RUN", QStringLiteral("Перейти к справочнику"));
+    ACT_RUN->setCheckable(true);
+    ACT_RUN->setIcon(style()->standardIcon(QStyle::SP_DirLinkIcon));
+    ACT_DOFIND = makeAction("ACT_DOFIND", QStringLiteral("Найти"));
+    ACT_DOFIND->setToolTip(QStringLiteral("Найти"));
+    ACT_DOGOTO = makeAction("ACT_DOGOTO", QStringLiteral("Перейти"));
+    ACT_DOCOPY = makeAction("ACT_DOCOPY", QStringLiteral("Скопировать"));
+    ACT_DOCOPY->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ACT_DORUN = makeAction("ACT_DORUN", QStringLiteral("Перейти"));
+
+    auto *toolBar = addToolBar(QStringLiteral("Команды"));
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar->addAction(ACT_FIND);
+    toolBar->addAction(ACT_RUN);
+    toolBar->addSeparator();
+    toolBar->addAction(ACT_DOCOPY);
+
+    // The tree.
+    TreeView1 = new QTreeView;
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setModel(m_tree);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setUniformRowHeights(true);
+    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    TreeView1->viewport()->setMouseTracking(true);
+    TreeView1->viewport()->installEventFilter(this);
+    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TreeView1->header()->setStretchLastSection(false);
+    auto *treeMenu = new QMenu(this);
+    auto *copyItem = treeMenu->addAction(QStringLiteral("Скопировать"), this, &TFormMainIcdview::ACT_DOCOPYExecute);
+    copyItem->setShortcut(QKeySequence::Copy);
+    auto *copyShortcut = new QAction(TreeView1);
+    copyShortcut->setShortcut(QKeySequence::Copy);
+    copyShortcut->setShortcutContext(Qt::WidgetShortcut);
+    connect(copyShortcut, &QAction::triggered, this, &TFormMainIcdview::ACT_DOCOPYExecute);
+    TreeView1->addAction(copyShortcut);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this,
+            [this, treeMenu](const QPoint &p) { treeMenu->popup(TreeView1->viewport()->mapToGlobal(p)); });
+
+    // The search panel.
+    PanelFind = new QWidget;
+    PanelFind->setObjectName(QStringLiteral("PanelFind"));
+    auto *findLayout = new QVBoxLayout(PanelFind);
+    findLayout->setContentsMargins(0, 0, 0, 0);
+    auto *findTitle = new QLabel(QStringLiteral("<b>Поиск в МКБ</b>"));
+    auto *findRow = new QHBoxLayout;
+    EFind = new QLineEdit;
+    EFind->setObjectName(QStringLiteral("EFind"));
+    EFind->setPlaceholderText(QStringLiteral("Часть названия или кода"));
+    EFind->setClearButtonEnabled(true);
+    auto *findButton = new QToolButton;
+    findButton->setDefaultAction(ACT_DOFIND);
+    findRow->addWidget(EFind, 1);
+    findRow->addWidget(findButton);
+    ListView1 = new QListView;
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(m_results);
+    ListView1->setUniformItemSizes(true);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView1->viewport()->setMouseTracking(true);
+    ListView1->viewport()->installEventFilter(this);
+    ListView1->installEventFilter(this);
+    auto *listMenu = new QMenu(this);
+    auto *gotoItem = listMenu->addAction(ACT_DOGOTO->text(), this, &TFormMainIcdview::ACT_DOGOTOExecute);
+    gotoItem->setShortcut(QKeySequence(Qt::Key_Return));
+    connect(ListView1, &QWidget::customContextMenuRequested, this,
+            [this, listMenu](const QPoint &p) { listMenu->popup(ListView1->viewport()->mapToGlobal(p)); });
+    findLayout->addWidget(findTitle);
+    findLayout->addLayout(findRow);
+    findLayout->addWidget(ListView1, 1);
+
+    // The launcher panel.
+    PanelRun = new QWidget;
+    PanelRun->setObjectName(QStringLiteral("PanelRun"));
+    auto *runLayout = new QVBoxLayout(PanelRun);
+    runLayout->setContentsMargins(0, 0, 0, 0);
+    ListViewRun = new QListWidget;
+    ListViewRun->setObjectName(QStringLiteral("ListViewRun"));
+    for (int i = 0; i < SiblingPrograms::Count; ++i)
+        ListViewRun->addItem(SiblingPrograms::caption(i));
+    ListViewRun->setMaximumHeight(ListViewRun->sizeHintForRow(0) * SiblingPrograms::Count
+                                  + 2 * ListViewRun->frameWidth() + 6);
+    ListViewRun->installEventFilter(this);
+    auto *runHint = new QLabel(QStringLiteral("Чтобы запустить справочник, щелкните два раза левой кнопкой мышки."));
+    runHint->setWordWrap(true);
+    runLayout->addWidget(new QLabel(QStringLiteral("<b>Справочники</b>")));
+    runLayout->addWidget(ListViewRun);
+    runLayout->addWidget(runHint);
+
+    PanelSide = new QWidget;
+    auto *sideLayout = new QVBoxLayout(PanelSide);
+    sideLayout->setContentsMargins(6, 0, 0, 0);
+    sideLayout->addWidget(PanelFind, 1);
+    sideLayout->addWidget(PanelRun);
+    sideLayout->addStretch(0);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(TreeView1);
+    splitter->addWidget(PanelSide);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+    setCentralWidget(splitter);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    PanelFind->hide();
+    PanelRun->hide();
+    updateSidePanel();
+
+    connect(ACT_FIND, &QAction::toggled, this, [this](bool on) {
+        PanelFind->setVisible(on);
+        updateSidePanel();
+        if (on)
+            EFind->setFocus();
+    });
+    connect(ACT_RUN, &QAction::toggled, this, [this](bool on) {
+        PanelRun->setVisible(on);
+        updateSidePanel();
+    });
+    connect(ACT_DOFIND, &QAction::triggered, this, &TFormMainIcdview::ACT_DOFINDExecute);
+    connect(EFind, &QLineEdit::returnPressed, this, &TFormMainIcdview::ACT_DOFINDExecute);
+    connect(ACT_DOGOTO, &QAction::triggered, this, &TFormMainIcdview::ACT_DOGOTOExecute);
+    connect(ListView1, &QAbstractItemView::doubleClicked, this, &TFormMainIcdview::ACT_DOGOTOExecute);
+    connect(ACT_DOCOPY, &QAction::triggered, this, &TFormMainIcdview::ACT_DOCOPYExecute);
+    connect(ACT_DORUN, &QAction::triggered, this, &TFormMainIcdview::ACT_DORUNExecute);
+    connect(ListViewRun, &QListWidget::itemDoubleClicked, this, &TFormMainIcdview::ACT_DORUNExecute);
+}
+
+TFormMainIcdview::~TFormMainIcdview() = default;
+
+void TFormMainIcdview::LoadClassification(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    ::LoadClassification(*m_tree, path);
+}
+
+void TFormMainIcdview::updateSidePanel()
+{
+    PanelSide->setVisible(PanelFind->isVisibleTo(this) || PanelRun->isVisibleTo(this));
+}
+
+void TFormMainIcdview::ACT_DOFINDExecute()
+{
+    const QString text = EFind->text();
+    if (text.isEmpty()) {
+        EFind->setFocus();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_results->setNodes(m_tree->findContaining(text));
+    QApplication::restoreOverrideCursor();
+    statusBar()->showMessage(QStringLiteral("Найдено: ") + QString::number(m_results->rowCount()));
+}
+
+void TFormMainIcdview::ACT_DOGOTOExecute()
+{
+    const int node = m_results->nodeAt(ListView1->currentIndex().row());
+    if (node < 0)
+        return;
+    const QModelIndex index = m_tree->indexOf(node);
+    TreeView1->setCurrentIndex(index);
+    TreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    TreeView1->setFocus();
+}
+
+void TFormMainIcdview::ACT_DOCOPYExecute()
+{
+    const QModelIndex index = TreeView1->currentIndex();
+    if (!index.isValid() || !TreeView1->selectionModel()->isSelected(index))
+        return;
+    QGuiApplication::clipboard()->setText(m_tree->node(TReaderTree::idOf(index)).text);
+}
+
+void TFormMainIcdview::ACT_DORUNExecute()
+{
+    const QModelIndex index = ListViewRun->currentIndex();
+    SiblingPrograms::start(m_programFolder, index.isValid() ? index.row() : -1);
+}
+
+bool TFormMainIcdview::eventFilter(QObject *watched, QEvent *event)
+{
+    // The text under the mouse goes to the status bar, so long titles can be read in full.
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+        QAbstractItemView *view = nullptr;
+        if (watched == TreeView1->viewport())
+            view = TreeView1;
+        else if (watched == ListView1->viewport())
+            view = ListView1;
+        if (view) {
+            QString text;
+            if (event->type() == QEvent::MouseMove)
+                text = view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).data().toString();
+            if (text.isEmpty())
+                statusBar()->clearMessage();
+            else
+                statusBar()->showMessage(text);
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == ListView1) {
+                ACT_DOGOTOExecute();
+                return true;
+            }
+            if (watched == ListViewRun) {
+                ACT_DORUNExecute();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

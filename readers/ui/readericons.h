@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+
+// The tree images of the readers, drawn by the program.
+namespace ReaderIcons {
+// The encyclopedia: 0 an entry, 1 a section.
+QList<QIcon> encyclopedia();
+// The handbook: 0 a chapter, 1 a disease, 2 a section; further indexes a plain page.
+QList<QIcon> handbook();
+} // namespace ReaderIcons

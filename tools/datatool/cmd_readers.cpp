@@ -1,0 +1,113 @@
+// Commands of the three readers: packing their data files from readable
+// sources, dumping a reader file, and the readers' part of the demo folder.
+#include "datatool.h"
+
+#include "readers/model/readerfile.h"
+#include "readers/model/readerpack.h"
+
+#include "common/model/cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString packUsage()
+{
+    return QStringLiteral("pack-reader icdview SRC.tsv OUT | pack-reader mmpure SRCDIR OUT | pack-reader pelmar SRCDIR OUT");
+}
+
+// Builds one program's files; OUT of mmpure also gets its ".ndx" beside it.
+bool pack(const QString &kind, const QString &src, const QString &out, QString *error)
+{
+    if (kind == QLatin1String("icdview")) {
+        QFile f(src);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read \"") + src + QStringLiteral("\": ") + f.errorString();
+            return false;
+        }
+        QByteArray bytes;
+        return ReaderPack::classificationFromTsv(f.readAll(), &bytes, error)
+               && ReaderPack::writeFile(out, bytes, error);
+    }
+    if (kind == QLatin1String("mmpure")) {
+        QByteArray data, sections;
+        const QFileInfo fi(out);
+        return ReaderPack::encyclopediaFromFolder(src, &data, &sections, error)
+               && ReaderPack::writeFile(out, data, error)
+               && ReaderPack::writeFile(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".ndx"), sections,
+                                        error);
+    }
+    if (kind == QLatin1String("pelmar")) {
+        QByteArray bytes;
+        return ReaderPack::handbookFromFolder(src, &bytes, error) && ReaderPack::writeFile(out, bytes, error);
+    }
+    *error = QStringLiteral("unknown reader \"") + kind + QStringLiteral("\" (icdview, mmpure, pelmar)");
+    return false;
+}
+
+int packCommand(const QStringList &args)
+{
+    if (args.size() != 3) {
+        PrintErr(QStringLiteral("usage: datatool ") + packUsage() + u'\n');
+        return 2;
+    }
+    QString error;
+    if (!pack(args[0], args[1], args[2], &error)) {
+        PrintErr(QStringLiteral("datatool: pack-reader: ") + error + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
+// One line per record: field 1, field 3 and the text, tab-separated.
+int dumpCommand(const QStringList &args)
+{
+    if (args.size() != 1) {
+        PrintErr(QStringLiteral("usage: datatool dump-reader FILE\n"));
+        return 2;
+    }
+    const QString kind = args[0].endsWith(QLatin1String(".ndx"), Qt::CaseInsensitive) ? TReaderFile::sectionsKind()
+                                                                                       : TReaderFile::dataKind();
+    TReaderFile file;
+    if (file.open(args[0]) == TReaderFile::Status::Ok) {
+        TReaderRecord r;
+        QString out;
+        while (file.next(r)) {
+            out = QString::number(r.field1) + u'\t' + QString::number(r.field3) + u'\t' + Cp1251::decode(r.text) + u'\n';
+            PrintOut(out);
+        }
+    }
+    if (file.status() != TReaderFile::Status::Ok) {
+        PrintErr(file.errorText(kind) + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
+bool demoStep(const QString &kind, const QString &src, const QString &outFile, const QString &demoDir,
+              const QString &outDir, QString *error)
+{
+    return pack(kind, QDir(demoDir).filePath(src), QDir(outDir).filePath(outFile), error);
+}
+
+} // namespace
+
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("pack-reader"), packUsage(), packCommand})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("dump-reader"), QStringLiteral("dump-reader FILE"), dumpCommand})
+DATATOOL_REGISTER(DemoStep{60, QStringLiteral("readers: classification"),
+                           [](const QString &d, const QString &o, QString *e) {
+                               return demoStep(QStringLiteral("icdview"), QStringLiteral("readers/icdview.tsv"),
+                                               QStringLiteral("icdviewdb.dat"), d, o, e);
+                           }})
+DATATOOL_REGISTER(DemoStep{61, QStringLiteral("readers: encyclopedia"),
+                           [](const QString &d, const QString &o, QString *e) {
+                               return demoStep(QStringLiteral("mmpure"), QStringLiteral("readers/mmpure"),
+                                               QStringLiteral("mmpuredb.dat"), d, o, e);
+                           }})
+DATATOOL_REGISTER(DemoStep{62, QStringLiteral("readers: handbook"),
+                           [](const QString &d, const QString &o, QString *e) {
+                               return demoStep(QStringLiteral("pelmar"), QStringLiteral("readers/pelmar"),
+                                               QStringLiteral("pelmardb.dat"), d, o, e);
+                           }})
