@@ -1,0 +1,58 @@
+#include "casefile.h"
+
+#include "remedytables.h"
+
+#include "common/model/cp1251.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// A case names a few dozen rubrics; a file far beyond that is not a case file.
+constexpr qint64 MaxCaseFile = 16 << 20;
+
+QString failure(const char16_t *prefix, const QString &path, const QString &reason)
+{
+    return QString::fromUtf16(prefix) + u'"' + path + QStringLiteral("\".\r") + reason;
+}
+
+} // namespace
+
+bool ReadCaseFile(const QString &path, QStringList *ids, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
+        return false;
+    }
+    if (f.size() > MaxCaseFile) {
+        *error = failure(u"Ошибка открытия файла: ", path, QStringLiteral("Файл слишком велик."));
+        return false;
+    }
+    f.close();
+    QStringList lines;
+    if (!TRemedyTables::ReadLines(path, &lines)) {
+        *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
+        return false;
+    }
+    ids->clear();
+    for (const QString &line : std::as_const(lines))
+        if (!line.isEmpty())
+            ids->append(line);
+    return true;
+}
+
+bool WriteCaseFile(const QString &path, const QStringList &ids, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &id : ids)
+        bytes += Cp1251::encode(id) + "\r\n";
+    // All or nothing: a failed write leaves the old file as it was.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        *error = failure(u"Ошибка записи в файл: ", path, f.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,637 @@
+#include "repertory.h"
+
+#include "rubrictext.h"
+
+#include "common/model/textutil.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t NoParent = UINT32_MAX;
+// Lines are read in blocks of this size; a longer line is cut to it.
+constexpr qsizetype ReadBlock = 1 << 20;
+
+QByteArrayView view(const std::string &s)
+{
+    return QByteArrayView(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- text store
+
+template<typename T>
+T *TRepertory::Store<T>::alloc(size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    constexpr size_t MaxBlock = (4u << 20) / sizeof(T);
+    if (n > MaxBlock / 4) {
+        blocks.emplace_back(new T[n]);
+        sizes.push_back(n);
+        return blocks.back().get();
+    }
+    if (used + n > capacity) {
+        // Blocks grow so that a small repertory takes little and a large one few blocks.
+        const size_t size = std::min(MaxBlock, std::max<size_t>((64u << 10) / sizeof(T), capacity * 2));
+        blocks.emplace_back(new T[size]);
+        sizes.push_back(size);
+        current = blocks.back().get();
+        used = 0;
+        capacity = size;
+    }
+    T *p = current + used;
+    used += n;
+    return p;
+}
+
+template<typename T>
+void TRepertory::Store<T>::clear()
+{
+    blocks.clear();
+    sizes.clear();
+    current = nullptr;
+    used = capacity = 0;
+}
+
+template<typename T>
+size_t TRepertory::Store<T>::bytes() const
+{
+    size_t total = 0;
+    for (size_t s : sizes)
+        total += s * sizeof(T);
+    return total;
+}
+
+// -------------------------------------------------------------------- parser
+
+// Reads the repertory text record by record. A record's fields are gathered
+// until the next "###" and then stored once; the tree links are made when the
+// "H" line is read, as the identifiers depend on that moment.
+class TRepertoryParser
+{
+public:
+    explicit TRepertoryParser(TRepertory &rep) : r(rep) {}
+
+    void line(const char *p, qsizetype n)
+    {
+        if (n == 0)
+            return;
+        if (n == 3 && p[0] == '#' && p[1] == '#' && p[2] == '#') {
+            endRecord();
+            inRecord = true;
+            return;
+        }
+        if (!inRecord)
+            return;
+        const char *eq = static_cast<const char *>(std::memchr(p, '=', static_cast<size_t>(n)));
+        const qsizetype keyLen = eq ? eq - p : n;
+        if (keyLen != 1)
+            return;
+        const char *value = eq ? eq + 1 : p + n;
+        const size_t valueLen = static_cast<size_t>(p + n - value);
+        switch (p[0]) {
+        case 'C': field[TSymptom::FieldCaption].assign(value, valueLen); break;
+        case 'P': field[TSymptom::FieldRemedies].assign(value, valueLen); break;
+        case 'I': field[TSymptom::FieldGrades].assign(value, valueLen); break;
+        case 'B': field[TSymptom::FieldBookRef].assign(value, valueLen); break;
+        case 'L': field[TSymptom::FieldExtraRef].assign(value, valueLen); break;
+        case 'S': flags |= TSymptom::FlagComment; break;
+        case 'R': flags |= TSymptom::FlagModality; break;
+        case 'H': link(QByteArrayView(value, static_cast<qsizetype>(valueLen))); break;
+        default: break;
+        }
+    }
+
+    void finish()
+    {
+        endRecord();
+        auto &recs = r.m_records;
+        recs.shrink_to_fit();
+        // Children ranges in file order: a record's children are the records
+        // naming it as parent, in the order they were linked.
+        uint32_t next = 0;
+        for (TSymptom &s : recs) {
+            s.m_firstChild = next;
+            next += s.m_childCount;
+        }
+        r.m_children.assign(next, 0);
+        std::vector<uint32_t> fill(recs.size(), 0);
+        for (size_t i = 0; i < recs.size(); ++i) {
+            const uint32_t parent = parentOf[i];
+            if (parent != NoParent)
+                r.m_children[recs[parent].m_firstChild + fill[parent]++] = static_cast<uint32_t>(i);
+        }
+        r.m_top.shrink_to_fit();
+        r.m_sectionBefore.resize(r.m_top.size());
+        int32_t last = -1;
+        for (size_t n = 0; n < r.m_top.size(); ++n) {
+            r.m_sectionBefore[n] = last;
+            if (RubricText::StartsWithBold(recs[r.m_top[n]].raw(TSymptom::FieldCaption)))
+                last = static_cast<int32_t>(n);
+        }
+    }
+
+private:
+    uint32_t newRecord(uint32_t parent)
+    {
+        auto &recs = r.m_records;
+        recs.emplace_back();
+        recs.back().m_owner = &r;
+        parentOf.push_back(parent);
+        return static_cast<uint32_t>(recs.size() - 1);
+    }
+
+    void link(QByteArrayView level)
+    {
+        // A record is linked once: a second "H" in the same record could make
+        // it its own parent in a damaged text.
+        if (cur >= 0 || level.size() != 1)
+            return;
+        auto &recs = r.m_records;
+        switch (level[0]) {
+        case '0': {
+            const uint32_t idx = newRecord(NoParent);
+            r.m_top.push_back(idx);
+            lastTop = idx;
+            lastTopPos = static_cast<int32_t>(r.m_top.size() - 1);
+            recs[idx].m_id[0] = lastTopPos;
+            cur = idx;
+            break;
+        }
+        case '1': {
+            if (lastTop < 0)
+                return;
+            const uint32_t parent = static_cast<uint32_t>(lastTop);
+            const uint32_t idx = newRecord(parent);
+            recs[idx].m_id[0] = lastTopPos;
+            recs[idx].m_id[1] = static_cast<int32_t>(recs[parent].m_childCount++);
+            lastL1 = idx;
+            cur = idx;
+            break;
+        }
+        case '2': {
+            if (lastL1 < 0)
+                return;
+            const uint32_t parent = static_cast<uint32_t>(lastL1);
+            const uint32_t idx = newRecord(parent);
+            recs[idx].m_id[0] = lastTopPos;
+            recs[idx].m_id[1] = static_cast<int32_t>(recs[static_cast<size_t>(lastTop)].m_childCount) - 1;
+            recs[idx].m_id[2] = static_cast<int32_t>(recs[parent].m_childCount++);
+            cur = idx;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void endRecord()
+    {
+        if (cur >= 0) {
+            TSymptom &s = r.m_records[static_cast<size_t>(cur)];
+            size_t total = 0;
+            for (const auto &f : field)
+                total += f.size();
+            char *blob = r.m_text.alloc(total);
+            s.m_text = blob;
+            for (int i = 0; i < TSymptom::FieldCount; ++i) {
+                if (!field[i].empty())
+                    std::memcpy(blob, field[i].data(), field[i].size());
+                blob += field[i].size();
+                s.m_len[i] = static_cast<uint32_t>(field[i].size());
+            }
+            s.m_flags = static_cast<uint8_t>(s.m_flags | flags);
+        }
+        for (auto &f : field)
+            f.clear();
+        flags = 0;
+        cur = -1;
+    }
+
+    TRepertory &r;
+    bool inRecord = false;
+    int64_t cur = -1;
+    int64_t lastTop = -1;
+    int64_t lastL1 = -1;
+    int32_t lastTopPos = -1;
+    uint8_t flags = 0;
+    std::string field[TSymptom::FieldCount];
+    std::vector<uint32_t> parentOf;
+};
+
+// ---------------------------------------------------------------- repertory
+
+TRepertory::TRepertory() = default;
+TRepertory::~TRepertory() = default;
+
+void TRepertory::Clear()
+{
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_top.clear();
+    m_children.clear();
+    m_sectionBefore.clear();
+    m_text.clear();
+    m_entries.clear();
+    m_names.clear();
+    m_nameIndex.clear();
+}
+
+bool TRepertory::LoadRepertory(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Clear();
+        return false;
+    }
+    return Load(f);
+}
+
+bool TRepertory::Load(QIODevice &in)
+{
+    Clear();
+    TRepertoryParser parser(*this);
+    std::unique_ptr<char[]> buffer(new char[ReadBlock]);
+    char *buf = buffer.get();
+    qsizetype have = 0;
+    bool skipping = false;  // inside the rest of an over-long line
+    bool ok = true;
+
+    // Lines end at LF, CR LF or a lone CR.
+    auto feed = [&](const char *p, qsizetype n) {
+        while (n > 0) {
+            const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(n)));
+            const qsizetype len = cr ? cr - p : n;
+            parser.line(p, len);
+            if (!cr)
+                break;
+            p += len + 1;
+            n -= len + 1;
+        }
+    };
+
+    for (;;) {
+        const qint64 got = in.read(buf + have, ReadBlock - have);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        const bool atEnd = got == 0;
+        have += got;
+        qsizetype pos = 0;
+        while (pos < have) {
+            const char *nl = static_cast<const char *>(std::memchr(buf + pos, '\n', static_cast<size_t>(have - pos)));
+            if (!nl)
+                break;
+            const qsizetype len = nl - (buf + pos);
+            if (skipping)
+                skipping = false;
+            else
+                feed(buf + pos, len);
+            pos += len + 1;
+        }
+        if (atEnd) {
+            if (pos < have && !skipping)
+                feed(buf + pos, have - pos);
+            break;
+        }
+        if (pos == 0 && have == ReadBlock) {
+            // A line longer than the block: keep its beginning, drop the rest.
+            if (!skipping)
+                feed(buf, have);
+            skipping = true;
+            have = 0;
+            continue;
+        }
+        std::memmove(buf, buf + pos, static_cast<size_t>(have - pos));
+        have -= pos;
+    }
+    parser.finish();
+    return ok;
+}
+
+TSymptom *TRepertory::Top(int n) const
+{
+    if (n < 0 || n >= TopCount())
+        return nullptr;
+    return Record(static_cast<int>(m_top[static_cast<size_t>(n)]));
+}
+
+TSymptom *TSymptom::Child(int i) const
+{
+    if (i < 0 || static_cast<uint32_t>(i) >= m_childCount)
+        return nullptr;
+    return m_owner->Record(static_cast<int>(m_owner->m_children[m_firstChild + static_cast<uint32_t>(i)]));
+}
+
+int TRepertory::SymptomCount(int level, int n, int m) const
+{
+    switch (level) {
+    case 0:
+        return TopCount();
+    case 1:
+        if (const TSymptom *t = Top(n))
+            return t->ChildCount();
+        return 0;
+    case 2:
+        if (const TSymptom *t = Top(n))
+            if (const TSymptom *c = t->Child(m))
+                return c->ChildCount();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+TSymptom *TRepertory::SymptomAt(int level, int index, int m, int n) const
+{
+    switch (level) {
+    case 0:
+        return Top(index);
+    case 1:
+        if (const TSymptom *t = Top(n))
+            return t->Child(index);
+        return nullptr;
+    case 2:
+        if (const TSymptom *t = Top(n))
+            if (const TSymptom *c = t->Child(m))
+                return c->Child(index);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+TSymptom *TRepertory::FindSymptom(int n, int m, int k) const
+{
+    if (n == -1)
+        return nullptr;
+    TSymptom *t = Top(n);
+    if (!t)
+        return nullptr;
+    if (m == -1)
+        return k == -1 ? t : nullptr;
+    TSymptom *c = t->Child(m);
+    if (!c || k == -1)
+        return c;
+    return c->Child(k);
+}
+
+TSymptom *TRepertory::FindSymptomById(const QString &id) const
+{
+    const auto p = ParseIdTriple(id);
+    return FindSymptom(p[0], p[1], p[2]);
+}
+
+int TRepertory::SectionIndexBefore(int n) const
+{
+    if (n <= 0 || m_sectionBefore.empty())
+        return -1;
+    if (n >= TopCount())
+        n = TopCount();
+    // The nearest bold rubric before n: n - 1 itself when bold, else its own "before".
+    const int prev = n - 1;
+    if (RubricText::StartsWithBold(Top(prev)->raw(TSymptom::FieldCaption)))
+        return prev;
+    return m_sectionBefore[static_cast<size_t>(prev)];
+}
+
+QString TRepertory::SectionHeaderOf(const QString &caption, int n) const
+{
+    if (caption.startsWith(QLatin1String("<B>")))
+        return {};
+    const int sec = SectionIndexBefore(n);
+    if (sec < 0)
+        return {};
+    return Top(sec)->Caption() + u' ';
+}
+
+QString TRepertory::DashPath(const TSymptom *parent, int k) const
+{
+    const TSymptom *child = parent ? parent->Child(k) : nullptr;
+    if (!child)
+        return {};
+    const QByteArrayView caption = child->raw(TSymptom::FieldCaption);
+    const int plen = RubricText::DashPrefixLength(caption);
+    if (plen == 0)
+        return {};
+    const QByteArrayView prefix = caption.first(plen);
+    for (int j = k - 1; j >= 0; --j) {
+        const TSymptom *s = parent->Child(j);
+        const QByteArrayView c = s->raw(TSymptom::FieldCaption);
+        if (c.startsWith(' ') || c.startsWith(prefix) || RubricText::DashPrefixLength(c) > plen)
+            continue;
+        const int own = RubricText::DashPrefixLength(c);
+        QString path = RubricText::Decode(c.sliced(own));
+        if (c.startsWith('-')) {
+            const QString up = DashPath(parent, j);
+            if (!up.isEmpty())
+                path = up + QStringLiteral("; ") + path;
+        }
+        return path;
+    }
+    return {};
+}
+
+QString TRepertory::SymptomFullName(const QString &id, bool withArrows, bool bareName) const
+{
+    const auto p = ParseIdTriple(id);
+    const TSymptom *s = FindSymptom(p[0], p[1], p[2]);
+    if (!s)
+        // Identifiers that do not resolve come from records written against other data.
+        return QStringLiteral("[рубрика ") + id + QStringLiteral(" не найдена]");
+    const int n = p[0], m = p[1], k = p[2];
+    const QString arrows = withArrows ? QStringLiteral(" <B>-->") : QString();
+    const QString top = Top(n)->Caption();
+    QString name;
+    if (m == -1) {
+        name = top;
+    } else if (k == -1) {
+        name = bareName ? s->Caption() : top + arrows + u' ' + s->Caption();
+    } else if (bareName) {
+        name = s->Caption();
+    } else {
+        const TSymptom *mid = Top(n)->Child(m);
+        QString g = RubricText::Decode(RubricText::WithoutLeadingDashes(s->raw(TSymptom::FieldCaption)));
+        const QString path = DashPath(mid, k);
+        if (!path.isEmpty())
+            g = QStringLiteral(" [ ") + path + QStringLiteral(" ] ") + g;
+        name = top + u' ' + mid->Caption() + arrows + (withArrows ? QStringLiteral(" ") : QStringLiteral(", ")) + g;
+    }
+    if (!bareName && !name.startsWith(QLatin1String("<B>"))) {
+        const int sec = SectionIndexBefore(n);
+        if (sec >= 0)
+            name = Top(sec)->Caption() + u' ' + name;
+    }
+    return name;
+}
+
+int TRepertory::PageOf(const TSymptom *s)
+{
+    return s ? RubricText::PageOfBookRef(s->raw(TSymptom::FieldBookRef)) : 0;
+}
+
+// ------------------------------------------------------------ remedy names
+
+void TRepertory::buildRemedyNames(const TSymptom *s) const
+{
+    std::vector<std::string> names;
+    RubricText::NormalizeRemedyNames(s->raw(TSymptom::FieldRemedies), &names);
+    const QByteArrayView grades = s->raw(TSymptom::FieldGrades);
+    uint32_t *entries = m_entries.alloc(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QByteArray key = QByteArray::fromRawData(names[i].data(), static_cast<qsizetype>(names[i].size()));
+        auto it = m_nameIndex.constFind(key);
+        int index;
+        if (it == m_nameIndex.constEnd()) {
+            index = static_cast<int>(m_names.size());
+            m_names.push_back(names[i]);
+            m_nameIndex.insert(QByteArray(names[i].data(), static_cast<qsizetype>(names[i].size())), index);
+        } else {
+            index = it.value();
+        }
+        uint32_t grade = 0;
+        if (static_cast<qsizetype>(i) < grades.size() && grades[static_cast<qsizetype>(i)] >= '0'
+            && grades[static_cast<qsizetype>(i)] <= '9')
+            grade = static_cast<uint32_t>(grades[static_cast<qsizetype>(i)] - '0');
+        entries[i] = (static_cast<uint32_t>(index) << 4) | grade;
+    }
+    s->m_names = entries;
+    s->m_nameCount = static_cast<uint32_t>(names.size());
+    s->m_flags |= TSymptom::FlagNamesBuilt;
+}
+
+void TRepertory::BuildAllRemedyNames() const
+{
+    for (const TSymptom &s : m_records)
+        s.RemedyEntries();
+}
+
+QString TRepertory::RemedyName(int index) const
+{
+    return RubricText::Decode(RemedyNameBytes(index));
+}
+
+QByteArrayView TRepertory::RemedyNameBytes(int index) const
+{
+    if (index < 0 || index >= RemedyNameCount())
+        return {};
+    return view(m_names[static_cast<size_t>(index)]);
+}
+
+int TRepertory::FindRemedyName(const QString &name) const
+{
+    return m_nameIndex.value(RubricText::Encode(name), -1);
+}
+
+size_t TRepertory::MemoryUsed() const
+{
+    return m_records.capacity() * sizeof(TSymptom) + m_top.capacity() * sizeof(uint32_t)
+        + m_children.capacity() * sizeof(uint32_t) + m_sectionBefore.capacity() * sizeof(int32_t) + m_text.bytes();
+}
+
+// ------------------------------------------------------------------ symptom
+
+QString TSymptom::Id() const
+{
+    return QString::number(m_id[0]) + u'*' + QString::number(m_id[1]) + u'*' + QString::number(m_id[2]);
+}
+
+QByteArrayView TSymptom::raw(Field field) const
+{
+    if (!m_text)
+        return {};
+    size_t offset = 0;
+    for (int i = 0; i < field; ++i)
+        offset += m_len[i];
+    return QByteArrayView(m_text + offset, static_cast<qsizetype>(m_len[field]));
+}
+
+QString TSymptom::text(Field field) const
+{
+    return RubricText::Decode(raw(field));
+}
+
+std::span<const uint32_t> TSymptom::RemedyEntries() const
+{
+    if (!(m_flags & FlagNamesBuilt))
+        m_owner->buildRemedyNames(this);
+    return {m_names, m_nameCount};
+}
+
+QStringList TSymptom::RemedyNames() const
+{
+    QStringList out;
+    for (uint32_t e : RemedyEntries())
+        out << m_owner->RemedyName(EntryName(e));
+    return out;
+}
+
+// ------------------------------------------------------------------ search
+
+QList<TSymptom *> TRepertory::FindByPage(int page) const
+{
+    QList<TSymptom *> found;
+    if (page <= 0)
+        return found;
+    // Returns false when the walk must stop.
+    auto visit = [&](auto &&self, TSymptom *s) -> bool {
+        if (s->IsComment())
+            return true;
+        const int p = PageOf(s);
+        if (p > page)
+            return false;
+        if (p == page)
+            found.append(s);
+        for (int i = 0; i < s->ChildCount(); ++i)
+            if (!self(self, s->Child(i)))
+                return false;
+        return true;
+    };
+    for (int n = 0; n < TopCount(); ++n)
+        if (!visit(visit, Top(n)))
+            break;
+    return found;
+}
+
+QList<TSymptom *> TRepertory::FindByName(const QString &text, bool anywhere) const
+{
+    QList<TSymptom *> found;
+    if (text.size() < 3)
+        return found;
+    const auto &lower = RubricText::LowerTable();
+    std::string needle = RubricText::Encode(text).toStdString();
+    for (char &c : needle)
+        c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+    std::string hay;
+    auto matches = [&](const TSymptom *s) {
+        const QByteArrayView caption = s->raw(TSymptom::FieldCaption);
+        hay.clear();
+        for (qsizetype i = 0; i < caption.size();) {
+            if (caption[i] == '<' && RubricText::StartsWithTag(caption.sliced(i))) {
+                i += 3;
+                continue;
+            }
+            hay.push_back(static_cast<char>(lower[static_cast<unsigned char>(caption[i])]));
+            ++i;
+        }
+        if (!anywhere)
+            return hay.compare(0, needle.size(), needle) == 0;
+        return hay.find(needle) != std::string::npos;
+    };
+    auto visit = [&](auto &&self, TSymptom *s) -> void {
+        if (matches(s))
+            found.append(s);
+        for (int i = 0; i < s->ChildCount(); ++i)
+            self(self, s->Child(i));
+    };
+    for (int n = 0; n < TopCount(); ++n)
+        visit(visit, Top(n));
+    return found;
+}

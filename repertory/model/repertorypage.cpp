@@ -1,0 +1,444 @@
+#include "repertorypage.h"
+
+#include "rubrictext.h"
+
+#include "common/model/delutil.h"
+#include "common/model/scramblefile.h"
+#include "common/model/tempfolder.h"
+#include "common/model/textutil.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+struct PageFiles
+{
+    const char16_t *repertory;
+    const char16_t *remedies;
+    const char16_t *correspondences;
+    const char16_t *prefix;
+    const char16_t *marker;
+};
+
+const PageFiles pageFiles[2] = {
+    {u"rubrica", u"preparations.ini", u"preparations_cor.ini", u"", u"<R>[По <R>Орвелу]"},
+    {u"rubrica_t", u"preparations_t.ini", u"preparations_cor_t.ini", u"t:", u"<R>[По <R>Тамску]"},
+};
+
+} // namespace
+
+const QString &TRepertoryPage::AllClasses()
+{
+    static const QString all = QStringLiteral("ВСЕ");
+    return all;
+}
+
+const QStringList &TRepertoryPage::ClassItems()
+{
+    static const QStringList items = {QStringLiteral("ВСЕ"), QStringLiteral("РП"), QStringLiteral("СВП"),
+                                      QStringLiteral("ОВП"), QStringLiteral("ОЭП"), QStringLiteral("НОЗОД"),
+                                      QStringLiteral("ПРХ"), QStringLiteral("НЕОПР")};
+    return items;
+}
+
+const QString &TRepertoryPage::GeneralModalityMark()
+{
+    static const QString mark = QStringLiteral("<B>МОДАЛЬНОСТИ <B>В <B>ОБЩЕМ");
+    return mark;
+}
+
+TRepertoryPage::TRepertoryPage()
+    : ClassItem(AllClasses()), m_collator(QLocale(QLocale::Russian, QLocale::Russia))
+{
+    m_collator.setCaseSensitivity(Qt::CaseSensitive);
+}
+
+void TRepertoryPage::Setup(const QString &dataDir, int pageIndex)
+{
+    m_pageIndex = pageIndex;
+    const PageFiles &f = pageFiles[pageIndex == 1 ? 1 : 0];
+    IdPrefix = QString::fromUtf16(f.prefix);
+    SourceMarker = QString::fromUtf16(f.marker);
+    if (dataDir.isEmpty())
+        return;
+    // The plain text goes to the private temporary folder rather than beside
+    // the scrambled file: the program folder may be read-only, and its
+    // "rubrica.ini" holds the practitioner's last category.
+    RepertoryFile = TempDirectory() + QStringLiteral("/") + QString::fromUtf16(f.repertory) + u'-'
+        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".ini");
+    m_scrambled = dataDir + QStringLiteral("/") + QString::fromUtf16(f.repertory) + QStringLiteral(".dat");
+    RemedyListFile = dataDir + QStringLiteral("/") + QString::fromUtf16(f.remedies);
+    CorrespondenceFile = dataDir + QStringLiteral("/") + QString::fromUtf16(f.correspondences);
+    ClassFile = dataDir + QStringLiteral("/preparations_class.ini");
+}
+
+QString TRepertoryPage::ScrambledFile() const
+{
+    return m_scrambled;
+}
+
+void TRepertoryPage::LoadRemedyLists()
+{
+    Tables.LoadRemedyLists(RemedyListFile, CorrespondenceFile, ClassFile);
+}
+
+bool TRepertoryPage::LoadInstalled()
+{
+    Installed = false;
+    Repertory.Clear();
+    if (m_scrambled.isEmpty() || !QFileInfo::exists(m_scrambled))
+        return false;
+    if (!ScrambleFile(m_scrambled, RepertoryFile, false)) {
+        AShadeDeleteFile(RepertoryFile);
+        return false;
+    }
+    Installed = Repertory.LoadRepertory(RepertoryFile);
+    AShadeDeleteFile(RepertoryFile);
+    return Installed;
+}
+
+// ------------------------------------------------------------------ choice
+
+QString TRepertoryPage::FullName(const TSymptom *s) const
+{
+    return Repertory.SymptomFullName(s->Id(), false, false);
+}
+
+void TRepertoryPage::addChosen(TSymptom *s)
+{
+    Chosen c;
+    c.Symptom = s;
+    c.FullName = FullName(s);
+    c.GeneralModality = c.FullName.contains(GeneralModalityMark());
+    m_chosen.push_back(c);
+}
+
+int TRepertoryPage::ExcludedCount() const
+{
+    int n = 0;
+    for (const Chosen &c : m_chosen)
+        if (!c.Symptom->Used() || c.GeneralModality)
+            ++n;
+    return n;
+}
+
+bool TRepertoryPage::IsCounted(int row) const
+{
+    if (row < 0 || row >= ChosenCount())
+        return false;
+    const Chosen &c = m_chosen[static_cast<size_t>(row)];
+    return c.Symptom->Used() && !c.GeneralModality;
+}
+
+bool TRepertoryPage::ClickCheck(TSymptom *s, int level, bool checked)
+{
+    if (!s || level == 0 || Mode == 2 || !s->HasRemedies() || !Installed)
+        return false;
+    s->SetChosen(checked);
+    auto it = std::find_if(m_chosen.begin(), m_chosen.end(), [&](const Chosen &c) { return c.Symptom == s; });
+    if (checked && it == m_chosen.end()) {
+        addChosen(s);
+        s->SetUsed(true);
+    } else if (!checked && it != m_chosen.end()) {
+        m_chosen.erase(it);
+    }
+    Repertorize();
+    return true;
+}
+
+void TRepertoryPage::SetChosenSymptoms(const QStringList &ids)
+{
+    DiffRemedies.clear();
+    if (!Installed)
+        return;
+    for (const Chosen &c : m_chosen)
+        c.Symptom->SetChosen(false);
+    m_chosen.clear();
+    for (const QString &id : ids) {
+        TSymptom *s = Repertory.FindSymptomById(id);
+        // A rubric is chosen once, however often a stored list names it.
+        if (!s || s->Chosen())
+            continue;
+        s->SetChosen(true);
+        addChosen(s);
+    }
+    Repertorize();
+}
+
+bool TRepertoryPage::DeleteChosen(int row)
+{
+    if (Mode == 2 || row < 0 || row >= ChosenCount())
+        return false;
+    m_chosen[static_cast<size_t>(row)].Symptom->SetChosen(false);
+    m_chosen.erase(m_chosen.begin() + row);
+    if (m_chosen.empty())
+        DiffRemedies.clear();
+    Repertorize();
+    return true;
+}
+
+bool TRepertoryPage::DeleteAllChosen()
+{
+    if (Mode == 2)
+        return false;
+    for (const Chosen &c : m_chosen)
+        c.Symptom->SetChosen(false);
+    m_chosen.clear();
+    DiffRemedies.clear();
+    Repertorize();
+    return true;
+}
+
+bool TRepertoryPage::ToggleUsed(int row)
+{
+    if (Mode == 2 || row < 0 || row >= ChosenCount())
+        return false;
+    TSymptom *s = m_chosen[static_cast<size_t>(row)].Symptom;
+    s->SetUsed(!s->Used());
+    Repertorize();
+    return true;
+}
+
+bool TRepertoryPage::ToggleDiff(int column)
+{
+    if (Mode == 2 || m_chosen.empty() || column < 0 || column >= m_results.RowCount())
+        return false;
+    TResultTable::Row &row = m_results.RowAt(column);
+    row.Check = !row.Check;
+    if (row.Check) {
+        if (!DiffRemedies.contains(row.Name))
+            DiffRemedies.append(row.Name);
+    } else {
+        DiffRemedies.removeAll(row.Name);
+    }
+    return true;
+}
+
+QStringList TRepertoryPage::ChosenIds() const
+{
+    QStringList ids;
+    if (!Installed)
+        return ids;
+    for (const Chosen &c : m_chosen)
+        ids << IdPrefix + c.Symptom->Id();
+    return ids;
+}
+
+// ----------------------------------------------------------------- scoring
+
+const QCollatorSortKey &TRepertoryPage::sortKey(int nameIndex) const
+{
+    auto &slot = m_sortKeys[static_cast<size_t>(nameIndex)];
+    if (!slot)
+        slot.emplace(m_collator.sortKey(Repertory.RemedyName(nameIndex)));
+    return *slot;
+}
+
+int TRepertoryPage::compareNames(int a, int b) const
+{
+    if (a == b)
+        return 0;
+    const int c = sortKey(a).compare(sortKey(b));
+    if (c != 0)
+        return c;
+    // Names the collation finds equal still get one fixed order.
+    return Repertory.RemedyNameBytes(a).compare(Repertory.RemedyNameBytes(b));
+}
+
+void TRepertoryPage::Repertorize()
+{
+    TResultTable t;
+    const size_t cols = m_chosen.size();
+    t.m_columns = static_cast<int>(cols);
+    t.m_summ2On = Sort == TSortOrder::ByDegree;
+
+    std::vector<std::span<const uint32_t>> entries(cols);
+    std::vector<char> counted(cols), used(cols);
+    for (size_t i = 0; i < cols; ++i) {
+        entries[i] = m_chosen[i].Symptom->RemedyEntries();
+        used[i] = m_chosen[i].Symptom->Used();
+        counted[i] = used[i] && !m_chosen[i].GeneralModality;
+    }
+    const size_t names = static_cast<size_t>(Repertory.RemedyNameCount());
+    if (m_rowOf.size() < names)
+        m_rowOf.resize(names, -1);
+    if (m_seen.size() < names)
+        m_seen.resize(names, -1);
+    if (m_sortKeys.size() < names)
+        m_sortKeys.resize(names);
+
+    // Rows: the remedies of the counted rubrics, in order of first appearance.
+    std::vector<TResultTable::Row> rows;
+    for (size_t i = 0; i < cols; ++i) {
+        if (!counted[i])
+            continue;
+        for (uint32_t e : entries[i]) {
+            const int nm = TSymptom::EntryName(e);
+            if (m_rowOf[static_cast<size_t>(nm)] < 0) {
+                m_rowOf[static_cast<size_t>(nm)] = static_cast<int32_t>(rows.size());
+                TResultTable::Row row;
+                row.NameIndex = nm;
+                rows.push_back(row);
+            }
+        }
+    }
+    std::vector<uint8_t> grades(rows.size() * cols, 0);
+    // Grades and sums: a name twice in one rubric counts twice, the later grade stays.
+    for (size_t i = 0; i < cols; ++i) {
+        if (!used[i])
+            continue;
+        for (uint32_t e : entries[i]) {
+            const int r = m_rowOf[static_cast<size_t>(TSymptom::EntryName(e))];
+            if (r < 0)
+                continue;
+            const int g = TSymptom::EntryGrade(e);
+            grades[static_cast<size_t>(r) * cols + i] = static_cast<uint8_t>(g);
+            if (counted[i]) {
+                rows[static_cast<size_t>(r)].Cnt += 1;
+                rows[static_cast<size_t>(r)].Summ += g;
+            }
+        }
+    }
+    // Counts of grades 4..1, the first occurrence in each counted rubric.
+    if (t.m_summ2On) {
+        for (size_t i = 0; i < cols; ++i) {
+            if (!counted[i])
+                continue;
+            for (uint32_t e : entries[i]) {
+                const int nm = TSymptom::EntryName(e);
+                if (m_seen[static_cast<size_t>(nm)] == static_cast<int32_t>(i))
+                    continue;
+                m_seen[static_cast<size_t>(nm)] = static_cast<int32_t>(i);
+                const int g = TSymptom::EntryGrade(e);
+                if (g >= 1 && g <= 4)
+                    rows[static_cast<size_t>(m_rowOf[static_cast<size_t>(nm)])].Summ2[static_cast<size_t>(4 - g)] += 1;
+            }
+        }
+        for (size_t i = 0; i < cols; ++i)
+            for (uint32_t e : entries[i])
+                m_seen[static_cast<size_t>(TSymptom::EntryName(e))] = -1;
+    }
+    for (const auto &row : rows)
+        m_rowOf[static_cast<size_t>(row.NameIndex)] = -1;
+
+    // Names, differentiation marks and the two filters.
+    const int countedRubrics = ChosenCount() - ExcludedCount();
+    const bool byClass = ClassItem != AllClasses();
+    std::vector<int> keep;
+    keep.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        TResultTable::Row &row = rows[r];
+        row.Name = Repertory.RemedyName(row.NameIndex);
+        row.Check = DiffRemedies.contains(row.Name);
+        if (FilterFull && (row.Cnt == 0 || row.Cnt != countedRubrics))
+            continue;
+        if (byClass && !Tables.RemedyInClass(row.Name, ClassItem))
+            continue;
+        keep.push_back(static_cast<int>(r));
+    }
+
+    auto less = [&](int ia, int ib) {
+        const TResultTable::Row &a = rows[static_cast<size_t>(ia)];
+        const TResultTable::Row &b = rows[static_cast<size_t>(ib)];
+        if (Sort != TSortOrder::ByName) {
+            if (a.Cnt != b.Cnt)
+                return a.Cnt > b.Cnt;
+            if (Sort == TSortOrder::BySumm) {
+                if (a.Summ != b.Summ)
+                    return a.Summ > b.Summ;
+            } else {
+                for (size_t f = 0; f < 4; ++f)
+                    if (a.Summ2[f] != b.Summ2[f])
+                        return a.Summ2[f] > b.Summ2[f];
+            }
+        }
+        return compareNames(a.NameIndex, b.NameIndex) < 0;
+    };
+    std::sort(keep.begin(), keep.end(), less);
+
+    t.m_rows.reserve(keep.size());
+    t.m_grades.resize(keep.size() * cols);
+    for (size_t k = 0; k < keep.size(); ++k) {
+        const size_t r = static_cast<size_t>(keep[k]);
+        t.m_rows.push_back(std::move(rows[r]));
+        std::copy_n(grades.begin() + static_cast<std::ptrdiff_t>(r * cols), cols,
+                    t.m_grades.begin() + static_cast<std::ptrdiff_t>(k * cols));
+    }
+    m_results = std::move(t);
+}
+
+QString TResultTable::Summ2Text(int r) const
+{
+    if (!m_summ2On)
+        return QStringLiteral("0");
+    const Row &row = RowAt(r);
+    return QString::number(row.Summ2[0]) + u'*' + QString::number(row.Summ2[1]) + u'*' + QString::number(row.Summ2[2])
+        + u'*' + QString::number(row.Summ2[3]);
+}
+
+int TResultTable::FindRow(const QString &name) const
+{
+    for (int r = 0; r < RowCount(); ++r)
+        if (m_rows[static_cast<size_t>(r)].Name == name)
+            return r;
+    return -1;
+}
+
+// --------------------------------------------------------------- case list
+
+QStringList TRepertoryPage::ListChosenTree(const QStringList &ids) const
+{
+    // The identifiers as numbers, sorted, so each level is walked in file order.
+    std::vector<std::array<int, 3>> triples;
+    for (const QString &id : ids) {
+        triples.push_back(ParseIdTriple(id));
+    }
+    std::sort(triples.begin(), triples.end());
+    triples.erase(std::unique(triples.begin(), triples.end()), triples.end());
+
+    QStringList lines;
+    int lastSection = -1;
+    size_t i = 0;
+    while (i < triples.size()) {
+        const int p = triples[i][0];
+        size_t end = i;
+        while (end < triples.size() && triples[end][0] == p)
+            ++end;
+        const TSymptom *top = Repertory.Top(p);
+        if (top) {
+            const QByteArrayView caption = top->raw(TSymptom::FieldCaption);
+            if (!RubricText::StartsWithBold(caption)) {
+                const int sec = Repertory.SectionIndexBefore(p);
+                if (sec >= 0 && sec != lastSection) {
+                    lines << Repertory.Top(sec)->Caption() + u' ';
+                    lastSection = sec;
+                }
+            } else {
+                lastSection = p;
+            }
+            lines << top->Caption();
+            // Children named by some identifier (p, m, ...), each once, in order.
+            for (size_t j = i; j < end;) {
+                const int m = triples[j][1];
+                size_t mEnd = j;
+                while (mEnd < end && triples[mEnd][1] == m)
+                    ++mEnd;
+                if (const TSymptom *child = top->Child(m)) {
+                    lines << QStringLiteral("   ") + child->Caption();
+                    for (size_t q = j; q < mEnd; ++q)
+                        if (const TSymptom *grand = child->Child(triples[q][2]))
+                            lines << QStringLiteral("      ") + grand->Caption();
+                }
+                j = mEnd;
+            }
+        }
+        i = end;
+    }
+    return lines;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "repertorypage.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+// The two repertory pages of the repertorization window without their
+// widgets: the start-up load and the case operations other windows call.
+class TRepertorySet
+{
+public:
+    static constexpr int PageCount = 2;
+
+    TRepertorySet();
+
+    // Loads both pages from the data folder, announcing each step through
+    // protocol (the splash texts).
+    void LoadAll(const QString &dataDir, const std::function<void(const QString &)> &protocol = {});
+
+    TRepertoryPage &Page(int i) { return m_pages[static_cast<size_t>(i)]; }
+    const TRepertoryPage &Page(int i) const { return m_pages[static_cast<size_t>(i)]; }
+    // nullptr for an index other than 0 and 1.
+    TRepertoryPage *PageAt(int i);
+
+    // Whether a prefixed identifier whose first two characters are given
+    // belongs to page i: the page whose prefix equals them, else the page
+    // with the empty prefix.
+    bool IdBelongsTo(int page, const QString &firstTwo) const;
+    // The page owning a prefixed identifier and the identifier inside it.
+    int PageOfId(const QString &prefixedId, QString *innerId = nullptr) const;
+
+    void SetMode(int mode);
+    int Mode() const { return m_mode; }
+    void SetCaseSymptoms(const QStringList &ids);
+    QStringList GetCaseSymptoms() const;
+    // The lines of a visit's readable symptom list (with markup).
+    QStringList CaseSymptomLines(const QStringList &ids) const;
+    TSymptom *FindPrefixedSymptom(const QString &prefixedId) const;
+
+private:
+    std::array<TRepertoryPage, PageCount> m_pages;
+    int m_mode = 0;
+};

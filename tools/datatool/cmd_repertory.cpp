@@ -1,0 +1,334 @@
+// Commands of the repertory: the demo repertories, their statistics and a
+// repertorization from the command line.
+#include "datatool.h"
+
+#include "repertory/model/casefile.h"
+#include "repertory/model/repertoryset.h"
+#include "repertory/model/rubrictext.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/delutil.h"
+#include "common/model/globalvar.h"
+#include "common/model/markup.h"
+#include "common/model/scramblefile.h"
+#include "common/model/tempfolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+struct DemoRemedy
+{
+    QString bookName;  // "?" when no book has an article on it
+    QString classes;
+};
+
+bool readUtf8Lines(const QString &path, QStringList *lines, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read \"") + path + u'"';
+        return false;
+    }
+    *lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    for (QString &l : *lines)
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    return true;
+}
+
+bool writeCp1251(const QString &path, const QStringList &lines, QString *error)
+{
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += Cp1251::encode(l) + "\r\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        *error = QStringLiteral("cannot write \"") + path + u'"';
+        return false;
+    }
+    return true;
+}
+
+// remedies.txt: "abbrev | book name | classes".
+bool readDemoRemedies(const QString &path, QMap<QString, DemoRemedy> *out, QString *error)
+{
+    QStringList lines;
+    if (!readUtf8Lines(path, &lines, error))
+        return false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList parts = line.split(u'|');
+        if (parts.size() != 3) {
+            *error = path + QStringLiteral(":") + QString::number(i + 1) + QStringLiteral(": expected three fields");
+            return false;
+        }
+        out->insert(parts[0].trimmed(), DemoRemedy{parts[1].trimmed(), parts[2].trimmed()});
+    }
+    return true;
+}
+
+// Compiles a readable demo source into the repertory text:
+//   <level> [! | !R] <caption> [:: <remedies>] [{page}]
+// with "@book <reference>" lines giving the book of the rubrics that follow.
+// The grades are derived from the notation of the remedies. The normalised
+// names used are added to *names.
+bool compileDemoRepertory(const QString &path, QStringList *text, QSet<QString> *names, QString *error)
+{
+    QStringList lines;
+    if (!readUtf8Lines(path, &lines, error))
+        return false;
+    static const QRegularExpression rubric(QStringLiteral("^([012])\\s+(?:(!R?)\\s+)?(.*)$"));
+    static const QRegularExpression pageMark(QStringLiteral("\\s*\\{(\\d+)\\}\\s*$"));
+    QString book;
+    int page = 0;
+    text->clear();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QString where = path + u':' + QString::number(i + 1) + QStringLiteral(": ");
+        if (line.startsWith(QLatin1String("@book "))) {
+            book = line.mid(6).trimmed();
+            continue;
+        }
+        const auto m = rubric.match(line);
+        if (!m.hasMatch()) {
+            *error = where + QStringLiteral("not a rubric line");
+            return false;
+        }
+        QString rest = m.captured(3);
+        const auto p = pageMark.match(rest);
+        if (p.hasMatch()) {
+            page = p.captured(1).toInt();
+            rest = rest.left(p.capturedStart());
+        }
+        const qsizetype sep = rest.indexOf(QLatin1String(" :: "));
+        const QString caption = (sep < 0 ? rest : rest.left(sep)).trimmed();
+        const QString remedies = sep < 0 ? QString() : rest.mid(sep + 4).trimmed();
+        const QString flags = m.captured(2);
+        *text << QStringLiteral("###") << QStringLiteral("C=") + caption << QStringLiteral("H=") + m.captured(1);
+        if (!flags.isEmpty())
+            *text << QStringLiteral("S");
+        if (flags == QLatin1String("!R"))
+            *text << QStringLiteral("R=1");
+        if (!remedies.isEmpty()) {
+            const QByteArray encoded = Cp1251::encode(remedies);
+            *text << QStringLiteral("P=") + remedies
+                  << QStringLiteral("I=") + QString::fromLatin1(RubricText::DeriveGrades(encoded));
+            std::vector<std::string> found;
+            RubricText::NormalizeRemedyNames(encoded, &found);
+            for (const auto &n : found) {
+                if (n.empty()) {
+                    *error = where + QStringLiteral("empty remedy");
+                    return false;
+                }
+                names->insert(Cp1251::decode(QByteArray::fromStdString(n)));
+            }
+        }
+        if (flags.isEmpty() && page > 0)
+            *text << QStringLiteral("B=") + book + QStringLiteral(", стр.") + QString::number(page);
+    }
+    return true;
+}
+
+bool writeScrambled(const QStringList &text, const QString &target, QString *error)
+{
+    const QString plain = TempDirectory() + QStringLiteral("/demo-repertory.ini");
+    if (!writeCp1251(plain, text, error))
+        return false;
+    const bool ok = ScrambleFile(plain, target, true);
+    AShadeDeleteFile(plain);
+    if (!ok)
+        *error = LastDataError();
+    return ok;
+}
+
+bool buildDemoRepertories(const QString &demoDir, const QString &outDir, QString *error)
+{
+    const QString src = demoDir + QStringLiteral("/repertory/");
+    QMap<QString, DemoRemedy> remedies;
+    if (!readDemoRemedies(src + QStringLiteral("remedies.txt"), &remedies, error))
+        return false;
+
+    struct Page
+    {
+        const char *source, *scrambled, *list, *correspondences;
+    };
+    static const Page pages[] = {
+        {"orvel.txt", "rubrica.dat", "preparations.ini", "preparations_cor.ini"},
+        {"tamsk.txt", "rubrica_t.dat", "preparations_t.ini", "preparations_cor_t.ini"},
+    };
+    for (const Page &p : pages) {
+        QStringList text;
+        QSet<QString> names;
+        if (!compileDemoRepertory(src + QString::fromLatin1(p.source), &text, &names, error))
+            return false;
+        QStringList sorted(names.begin(), names.end());
+        std::sort(sorted.begin(), sorted.end());
+        QStringList rules;
+        for (const QString &n : std::as_const(sorted)) {
+            const auto it = remedies.constFind(n);
+            if (it == remedies.constEnd()) {
+                *error = QString::fromLatin1(p.source) + QStringLiteral(": remedy \"") + n
+                    + QStringLiteral("\" is missing from remedies.txt");
+                return false;
+            }
+            rules << n.toUpper() + u'=' + it->bookName;
+        }
+        if (!writeScrambled(text, outDir + u'/' + QString::fromLatin1(p.scrambled), error)
+            || !writeCp1251(outDir + u'/' + QString::fromLatin1(p.list), sorted, error)
+            || !writeCp1251(outDir + u'/' + QString::fromLatin1(p.correspondences), rules, error))
+            return false;
+    }
+    QStringList classes;
+    for (auto it = remedies.constBegin(); it != remedies.constEnd(); ++it)
+        classes << it.key() + u'=' + it->classes;
+    return writeCp1251(outDir + QStringLiteral("/preparations_class.ini"), classes, error)
+        && writeCp1251(outDir + QStringLiteral("/font.ini"),
+                       {QStringLiteral("[RUBRICA]"), QStringLiteral("NAME=Verdana"), QStringLiteral("SIZE=9")},
+                       error);
+}
+
+QString pageTitle(const TRepertoryPage &page)
+{
+    return StripMarkup(page.SourceMarker);
+}
+
+int repertoryStats(const QStringList &args)
+{
+    if (args.size() != 1) {
+        PrintErr(QStringLiteral("usage: datatool repertory-stats DATADIR\n"));
+        return 2;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    TRepertorySet set;
+    set.LoadAll(args[0]);
+    const qint64 ms = timer.elapsed();
+    QString out;
+    for (int i = 0; i < TRepertorySet::PageCount; ++i) {
+        const TRepertoryPage &page = set.Page(i);
+        out += pageTitle(page) + u'\n';
+        if (!page.Installed)
+            continue;
+        const TRepertory &rep = page.Repertory;
+        qint64 level1 = 0, level2 = 0, entries = 0;
+        for (int n = 0; n < rep.TopCount(); ++n) {
+            const TSymptom *t = rep.Top(n);
+            level1 += t->ChildCount();
+            for (int m = 0; m < t->ChildCount(); ++m)
+                level2 += t->Child(m)->ChildCount();
+        }
+        for (int r = 0; r < rep.RecordCount(); ++r)
+            entries += static_cast<qint64>(rep.Record(r)->RemedyEntries().size());
+        out += QStringLiteral("level0: %1\nlevel1: %2\nlevel2: %3\nremedy entries: %4\ndistinct remedies: %5\n")
+                   .arg(rep.TopCount())
+                   .arg(level1)
+                   .arg(level2)
+                   .arg(entries)
+                   .arg(rep.RemedyNameCount());
+    }
+    out += QStringLiteral("load ms: ") + QString::number(ms) + u'\n';
+    PrintOut(out);
+    return 0;
+}
+
+int repertorize(const QStringList &args)
+{
+    const QString usage = QStringLiteral(
+        "usage: datatool repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]...\n");
+    QStringList positional, unused;
+    TSortOrder sort = TSortOrder::ByDegree;
+    bool full = false;
+    QString classItem = TRepertoryPage::AllClasses();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--full")) {
+            full = true;
+        } else if (a == QLatin1String("--sort") && hasValue) {
+            const QString v = args[++i];
+            if (v == QLatin1String("name"))
+                sort = TSortOrder::ByName;
+            else if (v == QLatin1String("summ"))
+                sort = TSortOrder::BySumm;
+            else if (v == QLatin1String("degree"))
+                sort = TSortOrder::ByDegree;
+            else {
+                PrintErr(usage);
+                return 2;
+            }
+        } else if (a == QLatin1String("--class") && hasValue) {
+            classItem = args[++i];
+            if (!TRepertoryPage::ClassItems().contains(classItem)) {
+                PrintErr(QStringLiteral("datatool: unknown class \"") + classItem + QStringLiteral("\"; one of: ")
+                         + TRepertoryPage::ClassItems().join(u' ') + u'\n');
+                return 2;
+            }
+        } else if (a == QLatin1String("--unused") && hasValue) {
+            unused << args[++i];
+        } else if (a.startsWith(QLatin1String("--"))) {
+            PrintErr(usage);
+            return 2;
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() != 2) {
+        PrintErr(usage);
+        return 2;
+    }
+    TRepertorySet set;
+    set.LoadAll(positional[0]);
+    QStringList ids;
+    QString error;
+    if (!ReadCaseFile(positional[1], &ids, &error)) {
+        PrintErr(error.replace(u'\r', u'\n') + u'\n');
+        return 1;
+    }
+    set.SetCaseSymptoms(ids);
+    for (const QString &id : std::as_const(unused))
+        if (TSymptom *s = set.FindPrefixedSymptom(id))
+            s->SetUsed(false);
+    QString out;
+    for (int i = 0; i < TRepertorySet::PageCount; ++i) {
+        TRepertoryPage &page = set.Page(i);
+        page.Sort = sort;
+        page.FilterFull = full;
+        page.ClassItem = classItem;
+        page.Repertorize();
+        if (page.ChosenCount() == 0)
+            continue;
+        out += pageTitle(page) + u'\n';
+        const TResultTable &t = page.Results();
+        for (int r = 0; r < t.RowCount(); ++r) {
+            const auto &row = t.RowAt(r);
+            QStringList grades;
+            for (int c = 0; c < t.ColumnCount(); ++c)
+                grades << QString::number(t.Grade(r, c));
+            out += row.Name + u'\t' + QString::number(row.Cnt) + u'\t' + QString::number(row.Summ) + u'\t'
+                + t.Summ2Text(r) + u'\t' + grades.join(u',') + u'\n';
+        }
+    }
+    PrintOut(out);
+    return 0;
+}
+
+} // namespace
+
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("repertory-stats"), QStringLiteral("repertory-stats DATADIR"),
+                                  repertoryStats})
+DATATOOL_REGISTER(DatatoolCommand{
+    QStringLiteral("repertorize"),
+    QStringLiteral("repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]..."),
+    repertorize})
+DATATOOL_REGISTER(DemoStep{30, QStringLiteral("repertories"), buildDemoRepertories})
