@@ -205,7 +205,10 @@ bool TFormDialog::AddField(int kind, const QString &label, bool blueLabel, int w
                 e->setReadOnly(true);
                 e->setCursor(Qt::PointingHandCursor);
                 e->installEventFilter(this);
-                controlWidth = kind == KindColor ? 130 : 200;
+                // Wide enough for the prompt whatever the font.
+                controlWidth = qMax(kind == KindColor ? 130 : 200,
+                                    e->fontMetrics().horizontalAdvance(chooserText()) + 16);
+                e->setCursorPosition(0);
                 if (kind == KindColor) {
                     f.color = ReadColor(initial);
                     if (!f.color.isValid())
@@ -252,8 +255,8 @@ void TFormDialog::showColor(Field &f)
     auto *e = qobject_cast<QLineEdit *>(f.control);
     if (!e)
         return;
-    // Dark colours get white text, the rest black.
-    const QColor text = ColorToNumber(f.color) > 254 ? QColor(Qt::black) : QColor(Qt::white);
+    // The prompt stays readable on any colour: white on dark ones, black on light ones.
+    const QColor text = qGray(f.color.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
     e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; }").arg(f.color.name(), text.name()));
 }
 

@@ -130,7 +130,10 @@ private slots:
             QCOMPARE(label->y(), heightBefore - 50);  // the next row starts where the buttons' area began
             QCOMPARE(control->x(), label->x() + label->width() + 8);
             QCOMPARE(control->y(), label->y() - 2);
-            QCOMPARE(control->width(), r.expectedWidth);
+            // The choosers grow beyond their width only as far as their prompt needs.
+            const int prompt = control->fontMetrics().horizontalAdvance(QStringLiteral("Щелкните для выбора")) + 16;
+            const bool chooser = r.kind == TFormDialog::KindColor || r.kind == TFormDialog::KindFont;
+            QCOMPARE(control->width(), chooser ? qMax(r.expectedWidth, prompt) : r.expectedWidth);
             QCOMPARE(dlg.height(), heightBefore + label->height() + 10);
             QVERIFY(dlg.width() >= control->x() + control->width() + 8);
             ++i;
