@@ -2,9 +2,14 @@
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 
+#include "repertory/model/repertoryset.h"
+
 #include "common/model/cp1251.h"
+#include "common/model/markup.h"
 
 #include <QDate>
+#include <QDir>
+#include <QMultiHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +31,35 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The "symp:" lines of the demo sources: identifier -> the path written beside it.
+QMultiHash<QString, QString> demoSymptomNotes()
+{
+    QMultiHash<QString, QString> notes;
+    const QDir dir(QStringLiteral(SUITE_DEMO_DIR "/cardfile"));
+    for (const QString &name : dir.entryList({QStringLiteral("patients-*.txt")}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString t = line.trimmed();
+            if (!t.startsWith(QLatin1String("symp:")))
+                continue;
+            const QString rest = t.mid(5).trimmed();
+            notes.insert(rest.section(u' ', 0, 0), rest.section(u' ', 1).trimmed());
+        }
+    }
+    return notes;
+}
+
+// A rubric caption as a reader sees it: no markup, no page mark, no dash indent.
+QString plainCaption(const QString &caption)
+{
+    QString c = StripMarkup(caption).trimmed();
+    while (c.startsWith(u'-') || c.startsWith(u' '))
+        c.remove(0, 1);
+    return c;
 }
 
 } // namespace
@@ -96,6 +130,51 @@ private slots:
         QVERIFY(prescriptions > 40);
         QVERIFY(plannedAhead >= 10);
         QVERIFY(planned > plannedAhead);  // a few lie in the past, never turned into receptions
+    }
+
+    // Every rubric of the demo cases resolves in the demo repertories to the
+    // rubric its source line names, and every prescribed remedy is in the
+    // list of all remedies (which holds normalised names: "Nux-v." is "nux-v").
+    void demoCasesResolveInTheDemoRepertories()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.path();
+        QString err;
+        QVERIFY2(runDatatool({QStringLiteral("build-demo"), out}, &err) == 0, qPrintable(err));
+        TRepertorySet set;
+        set.LoadAll(out);
+        QVERIFY(set.Page(0).Installed && set.Page(1).Installed);
+        const QStringList remedies = set.Page(0).Tables.RemedyList;
+        const QMultiHash<QString, QString> notes = demoSymptomNotes();
+        QVERIFY(notes.size() > 50);
+
+        const QStringList categories = LoadCategories(out + QStringLiteral("/rubrica.cat"));
+        int symptoms = 0, tamsk = 0;
+        for (const QString &category : categories) {
+            CardList list;
+            LoadCards(list, category, categories, out + QStringLiteral("/Carts2"));
+            for (const auto &card : list)
+                for (const auto &r : card->Receptions) {
+                    for (const QString &id : r->Symps.split(u';', Qt::SkipEmptyParts)) {
+                        const TSymptom *s = set.FindPrefixedSymptom(id);
+                        QVERIFY2(s, qPrintable(card->Fio + QStringLiteral(": ") + id));
+                        QVERIFY2(!s->IsComment(), qPrintable(id));
+                        const QString caption = plainCaption(s->Caption());
+                        bool named = false;
+                        for (const QString &note : notes.values(id))
+                            named = named || note.endsWith(caption);
+                        QVERIFY2(named, qPrintable(id + QStringLiteral(" is \"") + caption + u'"'));
+                        ++symptoms;
+                        tamsk += id.startsWith(QLatin1String("t:")) ? 1 : 0;
+                    }
+                    for (const QString &p : r->Preps.split(u';', Qt::SkipEmptyParts)) {
+                        const QString name = p.section(u'*', 0, 0).toLower().remove(u'.').remove(u' ');
+                        QVERIFY2(remedies.contains(name), qPrintable(p));
+                    }
+                }
+        }
+        QCOMPARE(symptoms, notes.size());
+        QVERIFY(tamsk > 10);
     }
 };
 
