@@ -111,40 +111,41 @@ public:
     void finish()
     {
         endRecord();
-        auto &recs = r.m_records;
-        recs.shrink_to_fit();
+        const int count = r.RecordCount();
         // Children ranges in file order: a record's children are the records
         // naming it as parent, in the order they were linked.
         uint32_t next = 0;
-        for (TSymptom &s : recs) {
-            s.m_firstChild = next;
-            next += s.m_childCount;
+        for (int i = 0; i < count; ++i) {
+            TSymptom *s = r.Record(i);
+            s->m_firstChild = next;
+            next += s->m_childCount;
         }
         r.m_children.assign(next, 0);
-        std::vector<uint32_t> fill(recs.size(), 0);
-        for (size_t i = 0; i < recs.size(); ++i) {
-            const uint32_t parent = parentOf[i];
+        std::vector<uint32_t> fill(static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; ++i) {
+            const uint32_t parent = parentOf[static_cast<size_t>(i)];
             if (parent != NoParent)
-                r.m_children[recs[parent].m_firstChild + fill[parent]++] = static_cast<uint32_t>(i);
+                r.m_children[rec(parent).m_firstChild + fill[parent]++] = static_cast<uint32_t>(i);
         }
         r.m_top.shrink_to_fit();
         r.m_sectionBefore.resize(r.m_top.size());
         int32_t last = -1;
         for (size_t n = 0; n < r.m_top.size(); ++n) {
             r.m_sectionBefore[n] = last;
-            if (RubricText::StartsWithBold(recs[r.m_top[n]].raw(TSymptom::FieldCaption)))
+            if (RubricText::StartsWithBold(rec(r.m_top[n]).raw(TSymptom::FieldCaption)))
                 last = static_cast<int32_t>(n);
         }
     }
 
 private:
+    TSymptom &rec(uint32_t i) { return *r.Record(static_cast<int>(i)); }
+    TSymptom &rec(int64_t i) { return *r.Record(static_cast<int>(i)); }
+
     uint32_t newRecord(uint32_t parent)
     {
-        auto &recs = r.m_records;
-        recs.emplace_back();
-        recs.back().m_owner = &r;
+        r.appendRecord()->m_owner = &r;
         parentOf.push_back(parent);
-        return static_cast<uint32_t>(recs.size() - 1);
+        return static_cast<uint32_t>(r.m_recordCount - 1);
     }
 
     void link(QByteArrayView level)
@@ -153,14 +154,13 @@ private:
         // it its own parent in a damaged text.
         if (cur >= 0 || level.size() != 1)
             return;
-        auto &recs = r.m_records;
         switch (level[0]) {
         case '0': {
             const uint32_t idx = newRecord(NoParent);
             r.m_top.push_back(idx);
             lastTop = idx;
             lastTopPos = static_cast<int32_t>(r.m_top.size() - 1);
-            recs[idx].m_id[0] = lastTopPos;
+            rec(idx).m_id[0] = lastTopPos;
             cur = idx;
             break;
         }
@@ -169,8 +169,8 @@ private:
                 return;
             const uint32_t parent = static_cast<uint32_t>(lastTop);
             const uint32_t idx = newRecord(parent);
-            recs[idx].m_id[0] = lastTopPos;
-            recs[idx].m_id[1] = static_cast<int32_t>(recs[parent].m_childCount++);
+            rec(idx).m_id[0] = lastTopPos;
+            rec(idx).m_id[1] = static_cast<int32_t>(rec(parent).m_childCount++);
             lastL1 = idx;
             cur = idx;
             break;
@@ -180,9 +180,9 @@ private:
                 return;
             const uint32_t parent = static_cast<uint32_t>(lastL1);
             const uint32_t idx = newRecord(parent);
-            recs[idx].m_id[0] = lastTopPos;
-            recs[idx].m_id[1] = static_cast<int32_t>(recs[static_cast<size_t>(lastTop)].m_childCount) - 1;
-            recs[idx].m_id[2] = static_cast<int32_t>(recs[parent].m_childCount++);
+            rec(idx).m_id[0] = lastTopPos;
+            rec(idx).m_id[1] = static_cast<int32_t>(rec(lastTop).m_childCount) - 1;
+            rec(idx).m_id[2] = static_cast<int32_t>(rec(parent).m_childCount++);
             cur = idx;
             break;
         }
@@ -194,7 +194,7 @@ private:
     void endRecord()
     {
         if (cur >= 0) {
-            TSymptom &s = r.m_records[static_cast<size_t>(cur)];
+            TSymptom &s = rec(cur);
             size_t total = 0;
             for (const auto &f : field)
                 total += f.size();
@@ -233,7 +233,7 @@ TRepertory::~TRepertory() = default;
 void TRepertory::Clear()
 {
     m_records.clear();
-    m_records.shrink_to_fit();
+    m_recordCount = 0;
     m_top.clear();
     m_children.clear();
     m_sectionBefore.clear();
@@ -314,6 +314,13 @@ bool TRepertory::Load(QIODevice &in)
     }
     parser.finish();
     return ok;
+}
+
+TSymptom *TRepertory::appendRecord()
+{
+    if (m_recordCount == m_records.size() * RecordBlock)
+        m_records.emplace_back(new TSymptom[RecordBlock]);
+    return Record(static_cast<int>(m_recordCount++));
 }
 
 TSymptom *TRepertory::Top(int n) const
@@ -509,8 +516,8 @@ void TRepertory::buildRemedyNames(const TSymptom *s) const
 
 void TRepertory::BuildAllRemedyNames() const
 {
-    for (const TSymptom &s : m_records)
-        s.RemedyEntries();
+    for (int i = 0; i < RecordCount(); ++i)
+        Record(i)->RemedyEntries();
 }
 
 QString TRepertory::RemedyName(int index) const
@@ -532,7 +539,7 @@ int TRepertory::FindRemedyName(const QString &name) const
 
 size_t TRepertory::MemoryUsed() const
 {
-    return m_records.capacity() * sizeof(TSymptom) + m_top.capacity() * sizeof(uint32_t)
+    return m_records.size() * RecordBlock * sizeof(TSymptom) + m_top.capacity() * sizeof(uint32_t)
         + m_children.capacity() * sizeof(uint32_t) + m_sectionBefore.capacity() * sizeof(int32_t) + m_text.bytes();
 }
 

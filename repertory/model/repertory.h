@@ -35,9 +35,11 @@ public:
     int TopCount() const { return static_cast<int>(m_top.size()); }
     TSymptom *Top(int n) const;
     // Every linked record in file order.
-    int RecordCount() const { return static_cast<int>(m_records.size()); }
-    TSymptom *Record(int i) const { return const_cast<TSymptom *>(&m_records[static_cast<size_t>(i)]); }
-    int IndexOf(const TSymptom *s) const { return static_cast<int>(s - m_records.data()); }
+    int RecordCount() const { return static_cast<int>(m_recordCount); }
+    TSymptom *Record(int i) const
+    {
+        return &m_records[static_cast<size_t>(i) >> RecordBlockBits][static_cast<size_t>(i) & (RecordBlock - 1)];
+    }
 
     // Level 0: TopCount; level 1: children of level-0 rubric n; level 2:
     // children of child m of level-0 rubric n. -1 outside the tree.
@@ -102,7 +104,13 @@ private:
 
     void buildRemedyNames(const TSymptom *s) const;
 
-    std::vector<TSymptom> m_records;
+    // Records in blocks, so that a growing repertory never copies them.
+    static constexpr size_t RecordBlockBits = 12;
+    static constexpr size_t RecordBlock = size_t(1) << RecordBlockBits;
+    TSymptom *appendRecord();
+
+    std::vector<std::unique_ptr<TSymptom[]>> m_records;
+    size_t m_recordCount = 0;
     std::vector<uint32_t> m_top;
     std::vector<uint32_t> m_children;   // children of every record, each record's range in order
     std::vector<int32_t> m_sectionBefore;  // per level-0 index: nearest bold level-0 index before it

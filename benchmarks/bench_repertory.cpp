@@ -1,0 +1,372 @@
+// Repertory load, memory, recomputation and search figures.
+//
+// Two repertories: a generated one the size of the largest in practice
+// (250,000 rubrics, 2,500,000 remedy entries) and, when the test corpus is
+// there, Kent's Repertory converted into the repertory text at run time.
+// Each is scrambled into a private folder and loaded the way rubrica loads
+// it (unscramble, parse, build the tree, delete the plain file).
+#include "repertory/model/repertorypage.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/delutil.h"
+#include "common/model/scramblefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void print(const char *name, double value, int decimals = 2)
+{
+    std::printf("%s: %.*f\n", name, decimals, value);
+}
+
+void printText(const char *name, const QString &value)
+{
+    std::printf("%s: %s\n", name, value.toUtf8().constData());
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+// ------------------------------------------------------------ generated text
+
+// A deterministic repertory: sections, rubrics, sub-rubrics and dash-indented
+// lists, remedies in four grades with occasional remarks, pages in order.
+QByteArray generateRepertory(int rubrics, int entries)
+{
+    static const char16_t *const words[] = {
+        u"боль", u"утром", u"вечером", u"ночью", u"после", u"еды", u"при", u"ходьбе", u"движении", u"лежа",
+        u"на", u"левом", u"правом", u"боку", u"давящая", u"колющая", u"жгучая", u"тупая", u"пульсирующая",
+        u"распространяется", u"в", u"затылок", u"лоб", u"виски", u"от", u"холода", u"тепла", u"сырости",
+        u"ветра", u"во", u"время", u"менструации", u"беременности", u"лихорадки", u"озноба", u"сна", u"кашля",
+        u"чихания", u"разговора", u"волнения", u"испуга", u"горя", u"гнева", u"лучше", u"хуже", u"с",
+        u"тошнотой", u"рвотой", u"слабостью", u"потом", u"жаждой", u"без", u"жажды", u"у", u"детей", u"стариков"};
+    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
+    QRandomGenerator rng(2500000);
+    // A pool of remedy abbreviations like real ones: a stem and a suffix.
+    static const char *const stems[] = {"acon", "ars", "bell", "bry", "calc", "carb", "caust", "cham", "chin", "con",
+                                        "graph", "hep", "ign", "kali", "lach", "lyc", "merc", "nat", "nux", "phos",
+                                        "puls", "rhus", "sep", "sil", "sulph", "thuj", "verat", "zinc", "mag", "am"};
+    static const char *const suffixes[] = {"", "-a", "-c", "-m", "-p", "-s", "-i", "-br", "-v", "-t", "-f", "-n",
+                                           "-ac", "-ar", "-bi", "-ch", "-cy", "-ph", "-sil", "-met", "-ox", "-pr",
+                                           "-sul", "-al", "-ca", "-fl", "-io", "-la", "-mu", "-ni", "-ro", "-se",
+                                           "-ta", "-te", "-to", "-ur", "-vi", "-xa", "-ze", "-zo", "-b", "-d",
+                                           "-e", "-g", "-h", "-k", "-l", "-o", "-r", "-u"};
+    QList<QByteArray> remedies;
+    for (const char *st : stems)
+        for (const char *su : suffixes)
+            remedies << QByteArray(st) + su;
+    auto capital = [](QByteArray s) {
+        s[0] = char(s[0] - 32);
+        return s;
+    };
+    auto phrase = [&](int minWords, int maxWords) {
+        QString s;
+        const int n = minWords + int(rng.bounded(maxWords - minWords + 1));
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                s += u' ';
+            s += QString::fromUtf16(words[rng.bounded(wordCount)]);
+        }
+        return Cp1251::encode(s);
+    };
+
+    QByteArray out;
+    out.reserve(qsizetype(rubrics) * 200);
+    int page = 1;
+    int written = 0;
+    qint64 entriesLeft = entries;
+    int level = 0, dashes = 0;
+    int sinceSection = 7000;  // the text opens with a section
+    while (written < rubrics) {
+        // Level and shape: sections every ~6000 rubrics, then level-0 rubrics
+        // with level-1 children and dash-indented level-2 lists.
+        QByteArray caption;
+        if (sinceSection > 6000) {
+            level = 0;
+            caption = "<B>" + Cp1251::encode(QStringLiteral("РАЗДЕЛ")) + ' ' + QByteArray::number(written / 6000 + 1);
+            sinceSection = 0;
+        } else {
+            const quint32 r = rng.bounded(100);
+            level = level == 0 ? (r < 90 ? 1 : 0) : r < 4 ? 0 : r < 30 ? 1 : 2;
+            caption = phrase(1, 6);
+            if (level == 2) {
+                dashes = r < 55 ? 0 : std::min(dashes + 1, int(rng.bounded(4)));
+                if (dashes)
+                    caption = QByteArray(dashes, '-') + ' ' + caption;
+            }
+        }
+        ++sinceSection;
+        if (rng.bounded(25) == 0)
+            ++page;
+        out += "###\r\nC=" + caption + "\r\nH=" + QByteArray::number(level) + "\r\n";
+        // Remedy counts: mostly a few, sometimes hundreds; the total comes out right.
+        const int left = rubrics - written;
+        const int mean = int(entriesLeft / std::max(1, left));
+        int n = 0;
+        if (!caption.startsWith("<B>")) {
+            const quint32 r = rng.bounded(100);
+            n = r < 70 ? int(rng.bounded(std::max(1, mean))) + 1 : r < 97 ? mean + int(rng.bounded(std::max(1, mean * 2)))
+                                                                              : mean * 8 + int(rng.bounded(200));
+            n = int(std::min<qint64>({n, entriesLeft, qint64(remedies.size())}));
+        }
+        if (written == rubrics - 1)
+            n = int(std::min<qint64>(entriesLeft, remedies.size()));
+        if (n > 0) {
+            QByteArray p = "P=", g = "I=";
+            const int start = int(rng.bounded(remedies.size()));
+            for (int i = 0; i < n; ++i) {
+                const QByteArray &name = remedies[(start + i * 7) % remedies.size()];
+                const quint32 grade = rng.bounded(100);
+                if (i)
+                    p += ", ";
+                if (grade < 3) {
+                    p += name.toUpper() + '.';
+                    g += '4';
+                } else if (grade < 15) {
+                    p += "<B>" + capital(name) + '.';
+                    g += '3';
+                } else if (grade < 40) {
+                    p += "<I>" + capital(name) + '.';
+                    g += '2';
+                } else {
+                    p += capital(name) + '.';
+                    g += '1';
+                }
+                if (rng.bounded(60) == 0)
+                    p += " (" + phrase(1, 2) + ')';
+            }
+            out += p + "\r\n" + g + "\r\n";
+            entriesLeft -= n;
+        }
+        out += "B=" + Cp1251::encode(QStringLiteral("Орвел, Т.")) + QByteArray::number(page / 800 + 1)
+            + Cp1251::encode(QStringLiteral(", стр.")) + QByteArray::number(page) + "\r\n";
+        ++written;
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------- Kent
+
+// Kent's chapters as bold level-0 section headers; rubric levels 0 and 1 as
+// they are; deeper levels as level-2 entries indented by dashes.
+QByteArray convertKent(const QString &dir)
+{
+    QFile chapters(dir + QStringLiteral("/chapters.tsv"));
+    if (!chapters.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray out;
+    QTextStream list(&chapters);
+    list.readLine();
+    while (!list.atEnd()) {
+        const QStringList c = list.readLine().split(u'\t');
+        if (c.size() < 4)
+            continue;
+        QFile f(dir + u'/' + c[2]);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        out += "###\r\nC=<B>" + Cp1251::encode(c[1]) + "\r\nH=0\r\nB=Kent, " + Cp1251::encode(QStringLiteral("стр."))
+            + c[3].toLatin1() + "\r\n";
+        QTextStream in(&f);
+        in.readLine();
+        while (!in.atEnd()) {
+            const QStringList r = in.readLine().split(u'\t');
+            if (r.size() < 7)
+                continue;
+            const int kentLevel = r[2].toInt();
+            const QString caption = r[3].section(QStringLiteral(" > "), -1);
+            const int level = std::min(kentLevel, 2);
+            QByteArray cap = Cp1251::encode(caption);
+            if (kentLevel > 2)
+                cap = QByteArray(std::min(kentLevel - 2, 8), '-') + ' ' + cap;
+            out += "###\r\nC=" + cap + "\r\nH=" + QByteArray::number(level) + "\r\n";
+            if (!r[6].isEmpty()) {
+                QByteArray p = "P=", g = "I=";
+                const QStringList rems = r[6].split(u',');
+                for (int i = 0; i < rems.size(); ++i) {
+                    const QString name = rems[i].section(u':', 0, 0);
+                    const int grade = rems[i].section(u':', 1, 1).toInt();
+                    if (i)
+                        p += ", ";
+                    p += (grade >= 3 ? "<B>" : grade == 2 ? "<I>" : "") + name.toLatin1();
+                    g += char('0' + std::clamp(grade, 0, 9));
+                }
+                out += p + "\r\n" + g + "\r\n";
+            }
+            if (!r[4].isEmpty())
+                out += "L=" + Cp1251::encode(r[4]) + "\r\n";
+            out += "B=Kent, " + Cp1251::encode(QStringLiteral("стр.")) + r[1].toLatin1() + "\r\n";
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ figures
+
+template<typename F>
+double bestMs(int runs, F &&f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+template<typename F>
+double medianMs(int runs, F &&f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void measure(const char *label, const QByteArray &text, const QString &dir, bool withCase)
+{
+    std::printf("[%s]\n", label);
+    const QString plain = dir + QStringLiteral("/plain.ini");
+    {
+        QFile f(plain);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+            std::printf("error: cannot write %s\n", qPrintable(plain));
+            return;
+        }
+    }
+    // The data folder as rubrica sees it: the scrambled repertory only.
+    const QString data = dir + QStringLiteral("/data");
+    QDir().mkpath(data);
+    const QString dat = data + QStringLiteral("/rubrica.dat");
+    ScrambleFile(plain, dat, true);
+
+    print("text bytes", double(text.size()), 0);
+    const double readMs = bestMs(5, [&] {
+        QFile f(plain);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray all = f.readAll();
+        if (all.size() != text.size())
+            std::printf("error: short read\n");
+    });
+    const QString target = dir + QStringLiteral("/unscrambled.ini");
+    const double unscrambleMs = bestMs(3, [&] { ScrambleFile(dat, target, false); });
+
+    // The parts of the load on their own: parsing the plain text, shredding it.
+    {
+        TRepertory rep;
+        print("parse ms", bestMs(3, [&] { rep.LoadRepertory(target); }));
+    }
+    print("delete ms", bestMs(1, [&] { AShadeDeleteFile(target); }));
+
+    auto page = std::make_unique<TRepertoryPage>();
+    page->Setup(data, 0);
+    double loadMs = 1e300;
+    size_t memory = 0;
+    for (int i = 0; i < 3; ++i) {
+        page->Repertory.Clear();
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        QElapsedTimer t;
+        t.start();
+        page->LoadInstalled();
+        loadMs = std::min(loadMs, double(t.nsecsElapsed()) / 1e6);
+        memory = heapInUse() - before;
+    }
+    print("read ms", readMs);
+    print("unscramble ms", unscrambleMs);
+    print("full load ms", loadMs);
+    print("load / read", loadMs / readMs);
+    print("rubrics", double(page->Repertory.RecordCount()), 0);
+    print("tree bytes per text byte", double(memory) / double(text.size()));
+    print("tree bytes per text byte (own count)", double(page->Repertory.MemoryUsed()) / double(text.size()));
+
+    if (!withCase)
+        return;
+    // 50 rubrics with remedies spread over the whole repertory.
+    QStringList ids;
+    const int records = page->Repertory.RecordCount();
+    for (int i = 0; ids.size() < 50 && i < records; i += records / 60) {
+        int k = i;
+        while (k < records && !page->Repertory.Record(k)->HasRemedies())
+            ++k;
+        if (k < records && !ids.contains(page->Repertory.Record(k)->Id()))
+            ids << page->Repertory.Record(k)->Id();
+    }
+    page->SetChosenSymptoms(ids);  // builds the remedy names of the chosen rubrics
+    print("chosen rubrics", double(page->ChosenCount()), 0);
+    print("result remedies", double(page->Results().RowCount()), 0);
+    page->Sort = TSortOrder::ByDegree;
+    print("recompute ms (by degree)", medianMs(21, [&] { page->Repertorize(); }), 3);
+    page->Sort = TSortOrder::ByName;
+    print("recompute ms (by name)", medianMs(21, [&] { page->Repertorize(); }), 3);
+    page->Sort = TSortOrder::BySumm;
+    page->FilterFull = true;
+    print("recompute ms (by sum, full matches)", medianMs(21, [&] { page->Repertorize(); }), 3);
+
+    int found = 0;
+    const QString word = QStringLiteral("распростран");
+    print("name search ms (contains)", medianMs(5, [&] { found = int(page->Repertory.FindByName(word, true).size()); }));
+    print("name search found", double(found), 0);
+    print("name search ms (begins)", medianMs(5, [&] { found = int(page->Repertory.FindByName(QStringLiteral("боль"), false).size()); }));
+    print("name search found (begins)", double(found), 0);
+    // What the search dialog shows: the full name of every rubric found.
+    print("name search with full names ms", medianMs(3, [&] {
+              for (const TSymptom *s : page->Repertory.FindByName(word, true))
+                  (void)page->Repertory.SymptomFullName(s->Id(), true, false);
+          }));
+
+    page->Repertory.BuildAllRemedyNames();
+    qint64 entries = 0;
+    for (int i = 0; i < records; ++i)
+        entries += qint64(page->Repertory.Record(i)->RemedyEntries().size());
+    print("remedy entries", double(entries), 0);
+    print("distinct remedies", double(page->Repertory.RemedyNameCount()), 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) {
+        std::printf("error: no temporary folder\n");
+        return 1;
+    }
+    {
+        const QByteArray text = generateRepertory(250000, 2500000);
+        QDir().mkpath(tmp.filePath(QStringLiteral("gen")));
+        measure("generated 250000 rubrics", text, tmp.filePath(QStringLiteral("gen")), true);
+    }
+    const QString kent = QStringLiteral(SUITE_CORPUS_DIR "/kent");
+    if (QFile::exists(kent + QStringLiteral("/chapters.tsv"))) {
+        const QByteArray text = convertKent(kent);
+        QDir().mkpath(tmp.filePath(QStringLiteral("kent")));
+        measure("Kent's Repertory", text, tmp.filePath(QStringLiteral("kent")), true);
+    } else {
+        printText("Kent's Repertory", QStringLiteral("skipped (no corpus)"));
+    }
+    return 0;
+}
