@@ -41,6 +41,8 @@ MsgButton MessageBoxSink::show(MsgKind kind, const QString &caption, const QStri
     // Stored texts use CR as the line break.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    // Texts may hold "<" (markup tags, names): never let them read as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (buttons == MB_None)
