@@ -115,7 +115,7 @@ void TCustomizedWebBrowser::navigateBlank()
 {
     m_file.clear();
     stop();
-    setUrl(QUrl(QStringLiteral("about:blank")));
+    go(QUrl(QStringLiteral("about:blank")));
 }
 
 bool TCustomizedWebBrowser::navigateFile(const QString &path, QString *error)
@@ -139,7 +139,7 @@ bool TCustomizedWebBrowser::navigateFile(const QString &path, QString *error)
         return false;
     }
     m_file = path;
-    setUrl(QUrl::fromLocalFile(path));
+    go(QUrl::fromLocalFile(path));
     return true;
 }
 
@@ -165,11 +165,20 @@ void TCustomizedWebBrowser::showResources(const QString &mainPath, const QHash<Q
     url.setScheme(QString::fromLatin1(archiveScheme()));
     url.setHost(m_host);
     url.setPath(mainPath, QUrl::DecodedMode);
+    go(url);
+}
+
+void TCustomizedWebBrowser::go(const QUrl &url)
+{
+    m_expected = url;
     setUrl(url);
 }
 
 void TCustomizedWebBrowser::pageLoaded(bool)
 {
+    // A navigation that a later one replaced completes nothing.
+    if (url().matches(m_expected, QUrl::StripTrailingSlash) == false)
+        return;
     // The page is not a step the user goes back to.
     page()->history()->clear();
     emit documentComplete(m_file);

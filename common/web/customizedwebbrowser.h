@@ -41,9 +41,11 @@ signals:
 
 private:
     void showResources(const QString &mainPath, const QHash<QString, TWebResource> &resources);
+    void go(const QUrl &url);
     void pageLoaded(bool ok);
 
     QString m_file;
+    QUrl m_expected;
     QString m_host;  // this view's part of the served address space
 };
 

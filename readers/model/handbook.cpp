@@ -124,7 +124,7 @@ QByteArray THandbook::pageFileText(const QByteArray &page)
             out.append(c);
         }
     }
-    if (!out.endsWith("\r\n"))
+    if (!out.isEmpty() && !out.endsWith("\r\n"))
         out.append("\r\n");
     return out;
 }

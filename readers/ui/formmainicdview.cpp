@@ -188,7 +188,7 @@ void TFormMainIcdview::LoadClassification(const QString &path)
 
 void TFormMainIcdview::updateSidePanel()
 {
-    PanelSide->setVisible(PanelFind->isVisibleTo(this) || PanelRun->isVisibleTo(this));
+    PanelSide->setVisible(!PanelFind->isHidden() || !PanelRun->isHidden());
 }
 
 void TFormMainIcdview::ACT_DOFINDExecute()

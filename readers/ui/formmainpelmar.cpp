@@ -179,12 +179,15 @@ void TFormMainPelmar::TreeViewViewChange()
 
 void TFormMainPelmar::WebBrowser1DocumentComplete(const QString &file)
 {
-    // The page file lives only until its document has loaded.
+    // A page file lives only until its document has loaded. The browser has
+    // read every file written before this one too (a page left for another
+    // before it loaded), so those go as well.
     if (file.isEmpty() || !m_pageFiles.contains(file))
         return;
-    if (QFileInfo::exists(file))
-        QFile::remove(file);
-    m_pageFiles.remove(file);
+    for (const QString &f : std::as_const(m_pageFiles))
+        if (QFileInfo::exists(f))
+            QFile::remove(f);
+    m_pageFiles.clear();
 }
 
 void TFormMainPelmar::selectNode(int node)

@@ -140,10 +140,7 @@ void TFormMainVesterEncyc::TreeViewViewChange()
             return;
         }
         doc->setDocumentMargin(14);
-        QTextDocument *old = RichEdit1->document();
-        RichEdit1->setDocument(doc);
-        if (old && old->parent() == RichEdit1)
-            old->deleteLater();
+        RichEdit1->setDocument(doc);  // deletes the previous article, a child of the view too
     }
     const bool section = m_book->tree().node(node).parent >= 0;
     if (!section) {
