@@ -100,13 +100,38 @@ void TReaderTree::setImages(const QList<QIcon> &images)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
+namespace {
+
+// The code page's upper case, with the common letters done inline: the search
+// upper-cases every node's text each time.
+void upperInto(QStringView src, QString &dst)
+{
+    dst.resize(src.size());
+    QChar *out = dst.data();
+    for (qsizetype i = 0; i < src.size(); ++i) {
+        const char16_t u = src[i].unicode();
+        if (u < 0x80)
+            out[i] = QChar(char16_t((u >= 'a' && u <= 'z') ? u - 32 : u));
+        else if (u >= 0x0430 && u <= 0x044F)  // а..я
+            out[i] = QChar(char16_t(u - 0x20));
+        else
+            out[i] = Cp1251::upper(src[i]);
+    }
+}
+
+} // namespace
+
 QList<int> TReaderTree::findContaining(const QString &text) const
 {
-    const QString needle = Cp1251::upper(text);
+    QString needle;
+    upperInto(text, needle);
     QList<int> found;
-    for (int id : m_order)
-        if (Cp1251::upper(m_nodes[id].text).contains(needle))
+    QString upper;
+    for (int id : m_order) {
+        upperInto(m_nodes[id].text, upper);
+        if (upper.contains(needle))
             found.append(id);
+    }
     return found;
 }
 
