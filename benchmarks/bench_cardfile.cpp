@@ -131,10 +131,10 @@ int main(int argc, char **argv)
     size_t cards = 0, receptions = 0;
     // Warm the page cache first, so both sides read from memory.
     bytes = readBytes(folder);
-    const double read = bestOf(3, [&] { bytes = readBytes(folder); });
+    const double read = bestOf(5, [&] { bytes = readBytes(folder); });
     CardList list;
     double load = 1e30;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         list.clear();  // disposing of the previous list is not part of loading
         QElapsedTimer lt;
         lt.start();
