@@ -3,6 +3,11 @@
 #include "common/ui/formsplash.h"
 #include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "repertory/ui/formrepertorize.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -32,9 +37,29 @@ QWidget *createWindows()
     QWidget *mainWindow = nullptr;
     for (const Step &s : steps) {
         SplashProtocol(QStringLiteral("Загрузка форм... ") + QString::fromUtf16(s.protocol));
+        if (QStringView(s.className) == u"FormRepertorize") {
+            new TFormRepertorize(mainWindow);
+            continue;
+        }
         auto *w = new TPlaceholderWindow(QString::fromUtf16(s.className), QString::fromUtf16(s.caption), mainWindow);
         if (!mainWindow)
             mainWindow = w;
+    }
+    // Until the card file's main window exists: a way into the repertorization in free mode.
+    if (auto *main = qobject_cast<TPlaceholderWindow *>(mainWindow)) {
+        auto *central = new QWidget(main);
+        auto *layout = new QVBoxLayout(central);
+        layout->addStretch();
+        layout->addWidget(new QLabel(main->windowTitle(), central), 0, Qt::AlignCenter);
+        auto *rep = new QPushButton(QStringLiteral("Реперторизация"), central);
+        rep->setObjectName(QStringLiteral("ACT_REP"));
+        QObject::connect(rep, &QPushButton::clicked, main, [] {
+            FormRepertorize()->SetMode(0);
+            FormRepertorize()->exec();
+        });
+        layout->addWidget(rep, 0, Qt::AlignCenter);
+        layout->addStretch();
+        main->setCentralWidget(central);
     }
     return mainWindow;
 }
@@ -44,6 +69,8 @@ void loadData(QWidget *)
     SplashProtocol(QStringLiteral("Загрузка данных..."));
     SplashProtocol(QStringLiteral("Загрузка данных... Пациенты"));
     SplashProtocol(QStringLiteral("Загрузка данных... Ruzuzavidev"));
+    // The analysis data loads here first once its window exists.
+    FormRepertorize()->LoadAll(SplashProtocol);
 }
 
 } // namespace

@@ -1,0 +1,208 @@
+#include "chosengrid.h"
+
+#include "repertory/model/repertorypage.h"
+
+#include "common/model/markup.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QToolTip>
+
+TChosenGrid::TChosenGrid(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("ListResSymptom"));
+    // The results grid carries the scroll bar of both.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+}
+
+void TChosenGrid::SetPage(const TRepertoryPage *page)
+{
+    m_page = page;
+    Refresh();
+}
+
+void TChosenGrid::SetPitch(int pitch)
+{
+    m_pitch = qMax(4, pitch);
+    Refresh();
+}
+
+void TChosenGrid::Refresh()
+{
+    m_current = qBound(0, m_current, RowCount() - 1);
+    updateScrollBar();
+    viewport()->update();
+}
+
+int TChosenGrid::RowCount() const
+{
+    return m_page ? qMax(1, m_page->ChosenCount()) : 1;
+}
+
+void TChosenGrid::SetCurrentRow(int row)
+{
+    m_current = qBound(0, row, RowCount() - 1);
+    ensureVisible(m_current);
+    viewport()->update();
+}
+
+int TChosenGrid::TopRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+void TChosenGrid::SetTopRow(int row)
+{
+    verticalScrollBar()->setValue(row);
+}
+
+void TChosenGrid::updateScrollBar()
+{
+    const int visible = qMax(1, viewport()->height() / m_pitch);
+    // Rows may scroll as far as the results grid lets its grade rows go.
+    verticalScrollBar()->setRange(0, qMax(0, RowCount() - 1));
+    verticalScrollBar()->setPageStep(visible);
+}
+
+void TChosenGrid::ensureVisible(int row)
+{
+    const int visible = qMax(1, viewport()->height() / m_pitch);
+    if (row < TopRow())
+        SetTopRow(row);
+    else if (row >= TopRow() + visible)
+        SetTopRow(row - visible + 1);
+}
+
+void TChosenGrid::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBar();
+}
+
+void TChosenGrid::scrollContentsBy(int, int dy)
+{
+    viewport()->update();
+    if (dy != 0)
+        emit TopRowChanged(TopRow());
+}
+
+int TChosenGrid::RowAt(int y) const
+{
+    if (y < 0)
+        return -1;
+    const int r = TopRow() + y / m_pitch;
+    return r < RowCount() ? r : -1;
+}
+
+QString TChosenGrid::HintAt(const QPoint &pos) const
+{
+    const int r = RowAt(pos.y());
+    if (!m_page || r < 0 || r >= m_page->ChosenCount())
+        return {};
+    return StripMarkup(m_page->ChosenSymptoms()[static_cast<size_t>(r)].FullName);
+}
+
+void TChosenGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    const QPalette &pal = palette();
+    p.fillRect(viewport()->rect(), pal.color(QPalette::Base));
+    const int checkWidth = m_pitch;
+    const int visible = viewport()->height() / m_pitch + 1;
+    const bool focused = hasFocus();
+    for (int i = 0; i < visible; ++i) {
+        const int r = TopRow() + i;
+        if (r >= RowCount())
+            break;
+        const int y = i * m_pitch;
+        const QRect checkCell(0, y, checkWidth - 1, m_pitch - 1);
+        const QRect nameCell(checkWidth, y, viewport()->width() - checkWidth, m_pitch - 1);
+        p.fillRect(QRect(0, y + m_pitch - 1, viewport()->width(), 1), QColor(192, 192, 192));
+        p.fillRect(QRect(checkWidth - 1, y, 1, m_pitch), QColor(192, 192, 192));
+        const bool selected = r == m_current && m_page && r < m_page->ChosenCount();
+        if (selected)
+            p.fillRect(nameCell, pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+        if (!m_page || r >= m_page->ChosenCount())
+            continue;
+        const TRepertoryPage::Chosen &c = m_page->ChosenSymptoms()[static_cast<size_t>(r)];
+        QStyleOptionButton box;
+        const int side = qMin(checkCell.height() - 2, 13);
+        box.rect = QRect(checkCell.center().x() - side / 2, checkCell.center().y() - side / 2, side, side);
+        box.state = QStyle::State_Enabled | (c.Symptom->Used() ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+        QColor color = pal.color(QPalette::Text);
+        if (selected)
+            color = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+        else if (c.GeneralModality)
+            color = QColor(0, 0, 255);
+        p.setPen(color);
+        p.setFont(font());
+        const QRect textRect = nameCell.adjusted(2, 2, -2, 0);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   fontMetrics().elidedText(StripMarkup(c.FullName), Qt::ElideRight, textRect.width()));
+    }
+}
+
+void TChosenGrid::mousePressEvent(QMouseEvent *e)
+{
+    setFocus();
+    const QPoint pos = e->position().toPoint();
+    const int r = RowAt(pos.y());
+    if (r >= 0) {
+        m_current = r;
+        viewport()->update();
+        if (e->button() == Qt::RightButton)
+            emit DeleteRequested(r);
+        else if (e->button() == Qt::LeftButton && pos.x() < m_pitch)
+            emit UsedClicked(r);
+    }
+    emit Clicked();
+}
+
+void TChosenGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const int r = RowAt(e->position().toPoint().y());
+    if (r >= 0 && e->button() == Qt::LeftButton && e->position().x() >= m_pitch)
+        emit GoRequested(r);
+}
+
+void TChosenGrid::mouseMoveEvent(QMouseEvent *e)
+{
+    emit Hovered(HintAt(e->position().toPoint()));
+    QAbstractScrollArea::mouseMoveEvent(e);
+}
+
+void TChosenGrid::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up: SetCurrentRow(m_current - 1); break;
+    case Qt::Key_Down: SetCurrentRow(m_current + 1); break;
+    case Qt::Key_Home: SetCurrentRow(0); break;
+    case Qt::Key_End: SetCurrentRow(RowCount() - 1); break;
+    case Qt::Key_Delete: emit DeleteRequested(m_current); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit GoRequested(m_current); break;
+    default: QAbstractScrollArea::keyPressEvent(e); return;
+    }
+}
+
+bool TChosenGrid::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        const QString hint = HintAt(he->pos());
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), hint, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+
+class TRepertoryPage;
+
+// The chosen-rubric grid of a page (`ListResSymptom`): a check box for the
+// rubric's Used and its full name without markup, one row per chosen rubric
+// (one empty row when none), rows as high as the grade rows of the results
+// grid so that the two line up.
+class TChosenGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit TChosenGrid(QWidget *parent = nullptr);
+
+    void SetPage(const TRepertoryPage *page);
+    void SetPitch(int pitch);
+    int Pitch() const { return m_pitch; }
+    void Refresh();
+
+    int RowCount() const;
+    int CurrentRow() const { return m_current; }
+    void SetCurrentRow(int row);
+    int TopRow() const;
+    void SetTopRow(int row);
+    int RowAt(int y) const;
+    QString HintAt(const QPoint &pos) const;
+
+signals:
+    void TopRowChanged(int row);
+    void UsedClicked(int row);
+    void DeleteRequested(int row);
+    void GoRequested(int row);
+    // A mouse click ended; the page puts the results grid back.
+    void Clicked();
+    void Hovered(const QString &hint);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+
+private:
+    void updateScrollBar();
+    void ensureVisible(int row);
+
+    const TRepertoryPage *m_page = nullptr;
+    int m_pitch = 18;
+    int m_current = 0;
+};

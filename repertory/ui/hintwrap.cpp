@@ -1,0 +1,25 @@
+#include "hintwrap.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+
+QString WrapHint(const QString &text, const QFont &font, int width)
+{
+    if (text.isEmpty())
+        return {};
+    const QFontMetrics fm(font);
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString candidate = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(candidate) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
+}
