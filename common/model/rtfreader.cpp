@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMutex>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -890,12 +891,18 @@ QTextBlockFormat Parser::blockFormat() const
         else
             f.setLineHeight(twipsToPixels(-p.sl), QTextBlockFormat::FixedHeight);
     }
-    if (!p.tabs.isEmpty()) {
-        QList<QTextOption::Tab> tabs;
-        for (int t : p.tabs)
-            tabs.append(QTextOption::Tab(twipsToPixels(t), QTextOption::LeftTab));
+    // RTF tab stops count from the page margin, the layout's from where the
+    // first line starts. With a hanging indent the indent itself is a stop,
+    // as in the writers of these documents (a bullet, a tab, then the text).
+    const int firstLine = p.li + p.fi;
+    QList<QTextOption::Tab> tabs;
+    if (p.fi < 0 && (p.tabs.isEmpty() || p.tabs.first() > p.li))
+        tabs.append(QTextOption::Tab(twipsToPixels(-p.fi), QTextOption::LeftTab));
+    for (int t : p.tabs)
+        if (t > firstLine)
+            tabs.append(QTextOption::Tab(twipsToPixels(t - firstLine), QTextOption::LeftTab));
+    if (!tabs.isEmpty())
         f.setTabPositions(tabs);
-    }
     return f;
 }
 
@@ -941,6 +948,14 @@ void Parser::beginRow()
         }
         if (widths.size() == columns)
             tf.setColumnWidthConstraints(widths);
+        tf.setBottomMargin(6);
+        // The document needs a paragraph before a table; when the table starts
+        // a paragraph of its own, that one takes no room.
+        if (m_cursor.block().length() == 1) {
+            QTextBlockFormat empty;
+            empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
+            m_cursor.setBlockFormat(empty);
+        }
         m_table = m_cursor.insertTable(1, columns, tf);
         m_row = 0;
     } else {

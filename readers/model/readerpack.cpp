@@ -342,7 +342,8 @@ QString htmlEscape(const QString &text)
 
 } // namespace
 
-QByteArray pageToMht(const QString &caption, int level, const QString &body, const QString &imagesFolder)
+QByteArray pageToMht(const QString &caption, int level, const QString &body, const QString &imagesFolder,
+                     const QStringList &path)
 {
     static const QByteArray boundary = "----=_NextPart_000_0001_Handbook";
     static const QString base = QStringLiteral("file:///C:/handbook/");
@@ -364,8 +365,12 @@ QByteArray pageToMht(const QString &caption, int level, const QString &body, con
                          ".remedy { color: #8a2b1b; font-weight: bold; }\n"
                          ".note { background: #f6f3e4; border-left: 4px solid #c9b458; padding: 6px 10px; }\n"
                          "img.emblem { float: right; margin: 0 0 8px 12px; }\n"
-                         "</style>\n</head>\n<body>\n<")
-        + heading + u'>' + title + QStringLiteral("</") + heading + QStringLiteral(">\n") + body
+                         ".path { font-family: 'DejaVu Sans', Arial, sans-serif; font-size: 12px; color: #777; }\n"
+                         "</style>\n</head>\n<body>\n")
+        + (path.isEmpty() ? QString()
+                          : QStringLiteral("<div class=\"path\">") + htmlEscape(StripMarkup(path.join(u" › ")))
+                                + QStringLiteral("</div>\n"))
+        + u'<' + heading + u'>' + title + QStringLiteral("</") + heading + QStringLiteral(">\n") + body
         + QStringLiteral("\n</body>\n</html>\n");
 
     QByteArray mht = "MIME-Version: 1.0\nContent-Type: multipart/related;\n\tboundary=\"" + boundary
@@ -411,12 +416,17 @@ bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error)
             return false;
         QString caption, body;
         int level = -1, image = 0;
+        QStringList ancestors;  // captions of the levels above, for the page's path line
         auto endNode = [&] {
             if (level < 0)
                 return;
             records.append({qint32(records.size()),
                             Cp1251::encode(QString(QString::number(level) + u';' + QString::number(image) + u';' + caption)), 0});
-            pages.append(pageToMht(caption, level, body.trimmed(), images));
+            pages.append(pageToMht(caption, level, body.trimmed(), images, ancestors.mid(0, level)));
+            ancestors.resize(qMin<qsizetype>(ancestors.size(), level));
+            while (ancestors.size() < level)
+                ancestors.append(QString());
+            ancestors.append(caption);
             body.clear();
         };
         const QStringList lines = text.split(u'\n');

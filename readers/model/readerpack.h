@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Builds the readers' data files from readable sources (UTF-8):
 //
@@ -29,8 +30,9 @@ bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error);
 
 // One article of the markup as an RTF document, and its section names.
 QByteArray articleToRtf(const QString &markup, QString *name, QStringList *sections);
-// One page body as a web archive.
-QByteArray pageToMht(const QString &caption, int level, const QString &body, const QString &imagesFolder);
+// One page body as a web archive; path names the chapter and disease above it.
+QByteArray pageToMht(const QString &caption, int level, const QString &body, const QString &imagesFolder,
+                     const QStringList &path = {});
 
 // Text as RTF: escapes, Cyrillic as "\'xx" of the Windows code page, other
 // characters as "\u".

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -74,8 +75,8 @@ TFormMainIcdview::TFormMainIcdview(QWidget *parent)
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView1->viewport()->setMouseTracking(true);
     TreeView1->viewport()->installEventFilter(this);
-    TreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TreeView1->header()->setStretchLastSection(false);
+    // Long titles are cut at the window's edge; the status bar shows them whole.
+    TreeView1->setTextElideMode(Qt::ElideRight);
     auto *treeMenu = new QMenu(this);
     auto *copyItem = treeMenu->addAction(QStringLiteral("Скопировать"), this, &TFormMainIcdview::ACT_DOCOPYExecute);
     copyItem->setShortcut(QKeySequence::Copy);
@@ -212,6 +213,7 @@ void TFormMainIcdview::ACT_DOGOTOExecute()
     const QModelIndex index = m_tree->indexOf(node);
     TreeView1->setCurrentIndex(index);
     TreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    TreeView1->horizontalScrollBar()->setValue(0);
     TreeView1->setFocus();
 }
 

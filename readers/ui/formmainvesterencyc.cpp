@@ -157,7 +157,6 @@ void TFormMainVesterEncyc::TreeViewViewChange()
             RichEdit1->setTextCursor(found);
             // The heading goes to the top of the view, not just into it.
             RichEdit1->setUpdatesEnabled(true);
-            RichEdit1->document()->adjustSize();
             QScrollBar *bar = RichEdit1->verticalScrollBar();
             bar->setValue(bar->value() + RichEdit1->cursorRect(found).top() - 8);
         }

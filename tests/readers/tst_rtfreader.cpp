@@ -7,7 +7,9 @@
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QtTest>
 
@@ -147,6 +149,22 @@ private slots:
         QCOMPARE(blockOf(doc, QStringLiteral("Just")).alignment(), Qt::AlignJustify);
         QCOMPARE(blockOf(doc, QStringLiteral("Tabs")).tabPositions().size(), 2);
         QCOMPARE(blockOf(doc, QStringLiteral("Last")).alignment(), Qt::AlignLeft);
+    }
+
+    // A bullet, a tab, then the text: the text starts at the paragraph's
+    // indent, as the writers of such documents show it.
+    void hangingIndentTab()
+    {
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        QVERIFY(TRtfReader::read("{\\rtf1\\pard\\li1440\\fi-720 \\bullet\\tab Text\\par}", &doc));
+        doc.setTextWidth(600);
+        doc.size();  // lays the document out
+        const QTextCursor text = doc.find(QStringLiteral("Text"));
+        QTextLayout *layout = text.block().layout();
+        const QTextLine line = layout->lineAt(0);
+        const qreal x = line.cursorToX(text.selectionStart() - text.block().position()) + layout->position().x();
+        QCOMPARE(qRound(x), 96);  // 1440 twips
     }
 
     void tables()
