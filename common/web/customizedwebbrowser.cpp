@@ -8,6 +8,8 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -80,6 +82,22 @@ protected:
     }
 };
 
+// Pictures, styles and scripts of a page come from the page's own files too:
+// nothing is fetched from the network.
+class LocalOnly : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about")
+            && scheme != QLatin1String("blob") && scheme.toLatin1() != TCustomizedWebBrowser::archiveScheme())
+            info.block(true);
+    }
+};
+
 int g_nextHost = 0;
 
 } // namespace
@@ -91,6 +109,7 @@ QWebEngineProfile *SuiteWebProfile()
         profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record
         profile->setHttpCacheType(QWebEngineProfile::NoCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setUrlRequestInterceptor(new LocalOnly(profile));
         g_handler = new ArchiveHandler(profile);
         profile->installUrlSchemeHandler(TCustomizedWebBrowser::archiveScheme(), g_handler);
     }
