@@ -1,0 +1,460 @@
+// The repertorization window as the practitioner uses it.
+#include "repertory/model/rubriclistmodel.h"
+#include "repertory/ui/chosengrid.h"
+#include "repertory/ui/formrepertorize.h"
+#include "repertory/ui/formsymptomgo.h"
+#include "repertory/ui/framerepertorize.h"
+#include "repertory/ui/resultsgrid.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/globalvar.h"
+#include "common/model/scramblefile.h"
+
+#include "recordingsink.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char16_t *const OrvelText = uR"(###
+C=<B>  ГОЛОВА
+H=0
+B=Орвел, стр.3
+###
+C=Боль
+H=0
+B=Орвел, стр.4
+###
+C=утром
+H=1
+P=<B>Acon., ARS.
+I=34
+B=Орвел, стр.4
+###
+C=без препаратов
+H=1
+###
+C=вечером
+H=1
+P=Bell., Acon.
+I=21
+B=Орвел, стр.5
+###
+C=- после еды
+H=2
+P=Nux-v.
+I=3
+###
+C=Головокружение
+H=0
+B=Орвел, стр.6
+###
+C=при ходьбе
+H=1
+P=Bell.
+I=1
+)";
+
+const char16_t *const TamskText = uR"(###
+C=Грипп
+H=0
+###
+C=начало
+H=1
+P=Gels.
+I=3
+)";
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+bool writeScrambled(const QString &dir, const QString &name, const char16_t *text)
+{
+    QByteArray b = Cp1251::encode(QString::fromUtf16(text));
+    b.replace("\n", "\r\n");
+    const QString plain = dir + u"/plain.tmp"_s;
+    return writeFile(plain, b) && ScrambleFile(plain, dir + u'/' + name, true) && QFile::remove(plain);
+}
+
+QStringList rows(const TRubricListModel *m)
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->data(m->index(r), Qt::DisplayRole).toString();
+    return out;
+}
+
+int checkState(const TRubricListModel *m, int row)
+{
+    return m->data(m->index(row), Qt::CheckStateRole).toInt();
+}
+
+} // namespace
+
+class TestFormRepertorize : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFormRepertorize> m_form;
+
+    TFrameRepertorize *orvel() { return m_form->FrameAt(0); }
+    TFrameRepertorize *tamsk() { return m_form->FrameAt(1); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(writeScrambled(m_dir.path(), u"rubrica.dat"_s, OrvelText));
+        QVERIFY(writeScrambled(m_dir.path(), u"rubrica_t.dat"_s, TamskText));
+        GlobalVar().Settings[SettingsSlot::DataDir] = m_dir.path();
+    }
+
+    void init()
+    {
+        m_form = std::make_unique<TFormRepertorize>();
+        m_form->LoadAll();
+    }
+    void cleanup() { m_form.reset(); }
+
+    void notInstalledPage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeScrambled(dir.path(), u"rubrica_t.dat"_s, TamskText));
+        GlobalVar().Settings[SettingsSlot::DataDir] = dir.path();
+        TFormRepertorize form;
+        form.LoadAll();
+        GlobalVar().Settings[SettingsSlot::DataDir] = m_dir.path();
+        QVERIFY(form.FrameAt(0)->NotInstalledShown());
+        auto *panel = form.FrameAt(0)->findChild<QLabel *>(u"PanelNotInstalled"_s);
+        QCOMPARE(panel->text(), u"Ruzuzavidev не установлен. \nПо поводу приобретения обращайтесь к поставщику программы."_s);
+        QVERIFY(!form.FrameAt(1)->NotInstalledShown());
+        QCOMPARE(rows(form.FrameAt(1)->ListModel(0)), QStringList{u"Грипп"_s});
+        form.SetCaseSymptoms({u"1*0*-1"_s, u"t:0*0*-1"_s});
+        QCOMPARE(form.GetCaseSymptoms(), QStringList{u"t:0*0*-1"_s});
+    }
+
+    void cascadingListsAndChecks()
+    {
+        TFrameRepertorize *f = orvel();
+        QCOMPARE(rows(f->ListModel(0)), (QStringList{u"<B>  ГОЛОВА"_s, u"Боль"_s, u"Головокружение"_s}));
+        f->SelectItem(0, 1);
+        QCOMPARE(rows(f->ListModel(1)), (QStringList{u"утром"_s, u"без препаратов"_s, u"вечером"_s}));
+        f->SelectItem(1, 2);
+        QCOMPARE(rows(f->ListModel(2)), QStringList{u"- после еды"_s});
+        // Selecting in the first list empties the third.
+        f->SelectItem(0, 2);
+        QCOMPARE(f->ListModel(2)->rowCount(), 0);
+        f->SelectItem(0, 1);
+
+        // A level-0 rubric and a rubric without remedies go back to greyed.
+        TRubricListModel *m0 = f->ListModel(0), *m1 = f->ListModel(1);
+        QVERIFY(!(m0->flags(m0->index(1)) & Qt::ItemIsUserCheckable));
+        QCOMPARE(checkState(m0, 1), int(Qt::PartiallyChecked));
+        QVERIFY(m1->setData(m1->index(1), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(checkState(m1, 1), int(Qt::PartiallyChecked));
+        QCOMPARE(f->Page()->ChosenCount(), 0);
+        // A rubric with remedies is chosen and scored.
+        QVERIFY(m1->setData(m1->index(0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(checkState(m1, 0), int(Qt::Checked));
+        QCOMPARE(f->ListResSymptom()->RowCount(), 1);
+        QCOMPARE(f->ListResults()->ColumnCount(), 2);
+        QCOMPARE(f->ListResults()->HintAt(QPoint(1, f->ListResults()->FixedHeight() + 1)), u"ars"_s);
+        // In a read-only visit the box returns to the rubric's state.
+        m_form->SetMode(2);
+        QVERIFY(m1->setData(m1->index(0), Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(checkState(m1, 0), int(Qt::Checked));
+        QCOMPARE(f->Page()->ChosenCount(), 1);
+    }
+
+    void emptyResults()
+    {
+        TFrameRepertorize *f = orvel();
+        QCOMPARE(f->ListResults()->ColumnCount(), 1);
+        QCOMPARE(f->ListResults()->BodyRowCount(), 0);
+        QCOMPARE(f->ListResSymptom()->RowCount(), 1);
+        QVERIFY(f->ListResSymptom()->HintAt(QPoint(30, 2)).isEmpty());
+    }
+
+    void searchInList_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("selected");
+        // Markup and leading blanks are not part of the compared text.
+        QTest::newRow("after markup and blanks") << 0 << u"ГОЛ"_s << 0;
+        QTest::newRow("ignores case") << 0 << u"гол"_s << 0;
+        QTest::newRow("later item") << 0 << u"ГОЛОВОК"_s << 2;
+        QTest::newRow("no match keeps selection") << 1 << u"ЯЯ"_s << 2;
+    }
+    void searchInList()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, typed);
+        QFETCH(int, selected);
+        TFrameRepertorize *f = orvel();
+        f->SelectItem(0, 1);
+        f->SelectItem(1, 2);
+        f->FindEdit(level)->setText(typed);
+        QCOMPARE(f->SelectedIndex(level), selected);
+    }
+
+    void nextMatchButton()
+    {
+        TFrameRepertorize *f = orvel();
+        f->FindEdit(0)->setText(u"Г"_s);
+        QCOMPARE(f->SelectedIndex(0), 0);
+        f->BPreparationFindClick(0);
+        QCOMPARE(f->SelectedIndex(0), 2);
+        // After the last match nothing changes.
+        f->BPreparationFindClick(0);
+        QCOMPARE(f->SelectedIndex(0), 2);
+        // Typing is forced to capitals.
+        QTest::keyClicks(f->FindEdit(1), u"ab"_s);
+        QCOMPARE(f->FindEdit(1)->text(), u"AB"_s);
+    }
+
+    void togglesAreMirrored()
+    {
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s, u"t:0*0*-1"_s});
+        orvel()->ACT_SYMPTOM_FILTER->trigger();
+        QVERIFY(tamsk()->ACT_SYMPTOM_FILTER->isChecked());
+        QVERIFY(tamsk()->Page()->FilterFull);
+        QCOMPARE(orvel()->Page()->Results().RowCount(), 1);  // acon, the only full match
+        tamsk()->ACT_SYMPTOM_SORT_BY_NAME->trigger();
+        QCOMPARE(orvel()->Page()->Sort, TSortOrder::ByName);
+        QVERIFY(orvel()->ACT_SYMPTOM_SORT_BY_NAME->isChecked());
+        orvel()->ACT_SYMPTOM_VIEWRES->trigger();
+        QVERIFY(tamsk()->ACT_SYMPTOM_VIEWRES->isChecked());
+        QVERIFY(tamsk()->LabelCnt()->isVisibleTo(tamsk()));
+        // "Дифф" and the class stay on their page.
+        orvel()->ACT_SYMPTOM_VIEWDIFF->trigger();
+        QVERIFY(!tamsk()->ACT_SYMPTOM_VIEWDIFF->isChecked());
+        orvel()->ClassGroup->actions().at(1)->trigger();
+        QCOMPARE(orvel()->Page()->ClassItem, u"РП"_s);
+        QCOMPARE(tamsk()->Page()->ClassItem, u"ВСЕ"_s);
+    }
+
+    // The fixed rows of the results face the caption panel, the grade rows
+    // the chosen rubrics.
+    void resultRowsLineUp_data()
+    {
+        QTest::addColumn<bool>("res");
+        QTest::addColumn<bool>("diff");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("res") << true << false;
+        QTest::newRow("res and diff") << true << true;
+        QTest::newRow("diff") << false << true;
+    }
+    void resultRowsLineUp()
+    {
+        QFETCH(bool, res);
+        QFETCH(bool, diff);
+        TFrameRepertorize *f = orvel();
+        f->ACT_SYMPTOM_VIEWRES->setChecked(res);
+        f->ACT_SYMPTOM_VIEWDIFF->setChecked(diff);
+        f->LayoutResultRows();
+        TResultsGrid *g = f->ListResults();
+        QCOMPARE(g->FixedHeight(), f->CaptionPanelHeight());
+        QCOMPARE(g->RowHeight(0), diff ? f->ItemHeight() : 0);
+        QCOMPARE(g->RowHeight(2), res ? f->ItemHeight() : 0);
+        QCOMPARE(g->RowHeight(4), 0);
+        QCOMPARE(g->RowHeight(TResultsGrid::FixedRows), f->ListResSymptom()->Pitch());
+        QCOMPARE(f->LabelSumm()->isVisibleTo(f), res);
+    }
+
+    void gridColours()
+    {
+        m_form->SetCaseSymptoms({u"1*0*-1"_s});
+        TFrameRepertorize *f = orvel();
+        f->ACT_SYMPTOM_VIEWRES->setChecked(true);
+        f->LayoutResultRows();
+        const QImage img = f->ListResults()->Render(2, 1);
+        const int pitch = f->ItemHeight();
+        const int y = f->ListResults()->FixedHeight() + 2;
+        // ars grade 4 (red) sorts before acon grade 3 (blue); "совп" rows are pink.
+        QCOMPARE(img.pixelColor(2, y), QColor(255, 0, 0));
+        QCOMPARE(img.pixelColor(pitch + 2, y), QColor(0, 0, 255));
+        QCOMPARE(img.pixelColor(2, f->ListResults()->RowHeight(0) + f->ListResults()->RowHeight(1) + 1), QColor(255, 204, 255));
+    }
+
+    void chosenGridActions()
+    {
+        TFrameRepertorize *f = orvel();
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s, u"1*2*0"_s});
+        f->ToggleDiff(0);
+        f->ListResSymptom()->SetCurrentRow(1);
+        f->ACT_SYMPTOM_DEL->trigger();
+        QCOMPARE(m_form->GetCaseSymptoms(), (QStringList{u"1*0*-1"_s, u"1*2*0"_s}));
+        QCOMPARE(f->ListResSymptom()->CurrentRow(), 1);
+        QVERIFY(!f->Page()->DiffRemedies.isEmpty());
+        f->ToggleUsed(0);
+        QVERIFY(!f->Page()->ChosenSymptoms()[0].Symptom->Used());
+        // "Найти в списке" opens the lists at the rubric.
+        f->ACT_SYMPTOM_GOLIST->trigger();
+        QCOMPARE(f->SelectedIndex(0), 1);
+        QCOMPARE(f->SelectedIndex(1), 2);
+        QCOMPARE(f->SelectedIndex(2), 0);
+        f->ACT_SYMPTOM_DEL_ALL->trigger();
+        QVERIFY(m_form->GetCaseSymptoms().isEmpty());
+        QVERIFY(f->Page()->DiffRemedies.isEmpty());
+        QCOMPARE(checkState(f->ListModel(2), 0), int(Qt::Unchecked));
+    }
+
+    void symptomSearchDialog()
+    {
+        TFormSymptomGo *go = orvel()->SymptomGo();
+        QVERIFY(go->PageTabVisible());
+        QVERIFY(!tamsk()->SymptomGo()->PageTabVisible());
+        go->EPage->setText(u"4"_s);
+        QCOMPARE(go->ListBox1->count(), 2);
+        QCOMPARE(go->ListBox1->item(1)->text(), u"утром"_s);
+        go->EPage->setText(u"2"_s);  // before the first page: nothing
+        QCOMPARE(go->ListBox1->count(), 0);
+        go->EPage->setText(u"4x"_s);  // only digits stay
+        QCOMPARE(go->EPage->text(), u"4"_s);
+
+        go->RadioButtonBegin->setChecked(true);
+        go->EName->setText(u"после"_s);
+        QCOMPARE(go->ListBox1->count(), 0);
+        go->EName->setText(u"- после"_s);
+        QCOMPARE(go->ListBox1->count(), 1);
+        go->RadioButtonInside->setChecked(true);
+        go->EName->setText(u"после"_s);
+        QCOMPARE(go->ListBox1->count(), 1);
+        QCOMPARE(go->ListBox1->item(0)->text(), u"<B>  ГОЛОВА Боль вечером <B>--> после еды"_s);
+        go->EName->setText(u"по"_s);  // fewer than three characters
+        QCOMPARE(go->ListBox1->count(), 0);
+
+        RecordingSink sink;
+        QVERIFY(!go->GoToSelected());
+        QCOMPARE(sink.texts(), QStringList{u"Симптом не выделен."_s});
+        go->EName->setText(u"утром"_s);
+        go->ListBox1->setCurrentRow(0);
+        QVERIFY(go->GoToSelected());
+        QCOMPARE(orvel()->SelectedIndex(0), 1);
+        QCOMPARE(orvel()->SelectedIndex(1), 0);
+    }
+
+    void leavingTheWindow()
+    {
+        RecordingSink sink;
+        m_form->SetMode(2);
+        m_form->show();
+        m_form->ACT_CLOSE->trigger();
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QVERIFY(sink.entries.isEmpty());
+
+        m_form->SetMode(1);
+        QVERIFY(m_form->ACT_SAVE->isVisible() && !m_form->ACT_OPENFILE->isVisible());
+        QVERIFY(orvel()->ACT_SENTTO_PACIENT->isVisible());
+        m_form->show();
+        sink.answers = {MB_Cancel, MB_Yes};
+        m_form->ACT_CLOSE->trigger();
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(sink.texts(), QStringList{u"Сохранить изменения?"_s});
+        m_form->ACT_CLOSE->trigger();
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    }
+
+    void caseFileCommands()
+    {
+        RecordingSink sink;
+        m_form->SetMode(0);
+        QString asked;
+        TFormRepertorize::SaveFileDialog() = [&](QWidget *, const QString &caption, const QString &) {
+            asked = caption;
+            return m_dir.filePath(u"case.dbs"_s);
+        };
+        TFormRepertorize::OpenFileDialog() = [&](QWidget *, const QString &, const QString &) {
+            return m_dir.filePath(u"missing.dbs"_s);
+        };
+        m_form->ACT_SAVEFILEExecute();
+        QCOMPARE(sink.texts(), QStringList{u"Нет данных для сохранения."_s});
+        m_form->SetCaseSymptoms({u"1*2*0"_s, u"t:0*0*-1"_s});
+        m_form->ACT_SAVEFILEExecute();
+        QCOMPARE(asked, u"Сохранить случай как"_s);
+        m_form->SetCaseSymptoms({});
+        QVERIFY(m_form->OpenCaseFile(m_dir.filePath(u"case.dbs"_s)));
+        QCOMPARE(m_form->GetCaseSymptoms(), (QStringList{u"1*2*0"_s, u"t:0*0*-1"_s}));
+        // A file that cannot be read leaves the choice as it was.
+        sink.clear();
+        m_form->ACT_OPENFILEExecute();
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(sink.entries[0].kind, MsgKind::Error);
+        QVERIFY(sink.entries[0].text.startsWith(u"Ошибка открытия файла: \""_s + m_dir.filePath(u"missing.dbs"_s) + u"\".\r"_s));
+        QCOMPARE(m_form->GetCaseSymptoms(), (QStringList{u"1*2*0"_s, u"t:0*0*-1"_s}));
+        QCOMPARE(m_form->CaseFileName, m_dir.filePath(u"missing.dbs"_s));
+        TFormRepertorize::OpenFileDialog() = nullptr;
+        TFormRepertorize::SaveFileDialog() = nullptr;
+    }
+
+    void bookCommandPassesNoRemedy()
+    {
+        m_form->SetCaseSymptoms({u"1*0*-1"_s});
+        std::unique_ptr<QMenu> menu(orvel()->PrepareResultsMenu(0));
+        QCOMPARE(orvel()->Page()->CurrentRemedy, u"ars"_s);
+        QCOMPARE(m_form->ModuleArguments(1)[2], u"ars"_s);
+        auto *books = m_form->findChild<QToolButton *>(u"TOOL_METODIKA"_s);
+        emit books->menu()->aboutToShow();
+        const QStringList args = m_form->ModuleArguments(1);
+        QCOMPARE(args, (QStringList{u"Материа медика Орвела"_s, m_dir.path() + u"/orvel.dat"_s, u"0"_s, u"-"_s}));
+        // Without the outside program nothing happens.
+        QVERIFY(!m_form->OpenModule(1));
+    }
+
+    void prescribingGoesToTheVisit()
+    {
+        QStringList prescribed;
+        m_form->SetPrescribeRemedy([&](const QString &r) { prescribed << r; });
+        m_form->SetCaseSymptoms({u"1*0*-1"_s});
+        std::unique_ptr<QMenu> menu(orvel()->PrepareResultsMenu(1));
+        orvel()->ACT_SENTTO_PACIENTExecute();
+        QVERIFY(prescribed.isEmpty());  // only from an editable visit
+        m_form->SetMode(1);
+        orvel()->ACT_SENTTO_PACIENTExecute();
+        QCOMPARE(prescribed, QStringList{u"acon"_s});
+    }
+
+    void readableCaseListAndRemedies()
+    {
+        QListWidget box;
+        m_form->ListCaseSymptoms(&box, {u"t:0*0*-1"_s, u"1*2*0"_s});
+        QStringList lines;
+        for (int i = 0; i < box.count(); ++i)
+            lines << box.item(i)->text();
+        QCOMPARE(lines, (QStringList{u"<R>[По <R>Орвелу]:"_s, u"<B>  ГОЛОВА "_s, u"Боль"_s, u"   вечером"_s,
+                                     u"      - после еды"_s, u"<R>[По <R>Тамску]:"_s, u"Грипп"_s, u"   начало"_s}));
+        QTreeWidget view;
+        view.setColumnCount(2);
+        QListWidget all;
+        for (const QString &r : {u"acon"_s, u"bell"_s, u"nux-v"_s}) {
+            auto *item = new QListWidgetItem(r, &all);
+            item->setCheckState(Qt::Checked);
+        }
+        TFormRepertorize::ListCaseRemedies(&view, &all, {u"bell*30*x"_s, u"sulph"_s});
+        QCOMPARE(view.topLevelItemCount(), 2);
+        QCOMPARE(view.topLevelItem(0)->text(1), u"30"_s);
+        QCOMPARE(all.item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(all.item(1)->checkState(), Qt::Checked);
+    }
+};
+
+QTEST_MAIN(TestFormRepertorize)
+#include "tst_formrepertorize.moc"
