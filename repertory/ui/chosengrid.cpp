@@ -146,7 +146,7 @@ void TChosenGrid::paintEvent(QPaintEvent *)
         p.setFont(font());
         const QRect textRect = nameCell.adjusted(2, 2, -2, 0);
         p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                   fontMetrics().elidedText(StripMarkup(c.FullName), Qt::ElideRight, textRect.width()));
+                   fontMetrics().elidedText(StripMarkup(c.FullName), Qt::ElideMiddle, textRect.width()));
     }
 }
 

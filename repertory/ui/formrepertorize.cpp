@@ -424,9 +424,12 @@ void TFormRepertorize::reject()
 
 void TFormRepertorize::ACT_FIND_BYPAGEExecute()
 {
-    if (TFrameRepertorize *f = CurrentFrame())
-        if (!f->NotInstalledShown())
-            f->SymptomGo()->exec();
+    TFrameRepertorize *f = CurrentFrame();
+    if (!f || f->NotInstalledShown())
+        return;
+    // After a jump the list that shows the rubric keeps the focus.
+    if (f->SymptomGo()->exec() == QDialog::Accepted)
+        f->List(f->LastList())->setFocus();
 }
 
 void TFormRepertorize::ACT_FONTExecute()

@@ -363,6 +363,7 @@ QWidget *TFrameRepertorize::buildResults()
         l->setPalette(pal);
     }
 
+    m_captionPanel->installEventFilter(this);
     m_chosen = new TChosenGrid(m_resultLeft);
     m_chosen->SetPage(m_page);
     auto *left = new QVBoxLayout(m_resultLeft);
@@ -611,13 +612,20 @@ void TFrameRepertorize::LayoutResultRows()
         rows[1] = panel - rows[0];
     }
     m_results->SetGeometry(rows, h);
-    // The labels face rows 2 and 3 of the results grid.
-    const int labelWidth = m_labelCnt->fontMetrics().horizontalAdvance(QStringLiteral("сумм")) + 8;
-    const int x = m_captionPanel->width() - labelWidth;
-    m_labelCnt->setGeometry(x, rows[0] + rows[1], labelWidth, h - 1);
-    m_labelSumm->setGeometry(x, rows[0] + rows[1] + h, labelWidth, h - 1);
     m_labelCnt->setVisible(res);
     m_labelSumm->setVisible(res);
+    layoutCaption();
+}
+
+void TFrameRepertorize::layoutCaption()
+{
+    // The labels face rows 2 and 3 of the results grid.
+    const int h = m_itemHeight;
+    const int top = m_results->RowHeight(0) + m_results->RowHeight(1);
+    const int labelWidth = m_labelCnt->fontMetrics().horizontalAdvance(QStringLiteral("сумм")) + 8;
+    const int x = m_captionPanel->width() - labelWidth;
+    m_labelCnt->setGeometry(x, top, labelWidth, h - 1);
+    m_labelSumm->setGeometry(x, top + h, labelWidth, h - 1);
     m_toolbar->setGeometry(0, 0, m_captionPanel->width(), m_toolbar->sizeHint().height());
     m_toolbar2->setGeometry(0, m_toolbar->sizeHint().height(), m_captionPanel->width(), m_toolbar2->sizeHint().height());
 }
@@ -666,6 +674,8 @@ bool TFrameRepertorize::eventFilter(QObject *watched, QEvent *e)
 {
     if (!m_chosen || !m_results)
         return QWidget::eventFilter(watched, e);
+    if (watched == m_captionPanel && e->type() == QEvent::Resize)
+        layoutCaption();
     if (watched == m_chosen->viewport() && e->type() == QEvent::MouseButtonPress)
         m_resultsTopBeforeClick = m_results->TopRow();
     for (int level = 0; level < 3; ++level) {

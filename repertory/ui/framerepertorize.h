@@ -59,6 +59,8 @@ public:
     void ShowSymptomInfo(int level);
     void CopySelected(int level);
     TFormSymptomGo *SymptomGo() const { return m_symptomGo; }
+    // The list last entered or clicked (its commands act on it).
+    int LastList() const { return m_lastList; }
 
     // ---- appearance
     void ApplyFont(const QFont &font);
@@ -127,6 +129,7 @@ private:
     void sortChanged(QAction *a);
     void runToggle(QAction *a);
     void refreshGrids();
+    void layoutCaption();
     void updateActions();
 
     TRepertoryPage *m_page;

@@ -175,6 +175,13 @@ private slots:
         QCOMPARE(f->ListResSymptom()->RowCount(), 1);
         QCOMPARE(f->ListResults()->ColumnCount(), 2);
         QCOMPARE(f->ListResults()->HintAt(QPoint(1, f->ListResults()->FixedHeight() + 1)), u"ars"_s);
+        // The space bar ticks the selected rubric like a click on its box.
+        f->SelectItem(1, 2);
+        QTest::keyClick(f->List(1), Qt::Key_Space);
+        QCOMPARE(f->Page()->ChosenCount(), 2);
+        QCOMPARE(checkState(m1, 2), int(Qt::Checked));
+        QTest::keyClick(f->List(1), Qt::Key_Space);
+        QCOMPARE(f->Page()->ChosenCount(), 1);
         // In a read-only visit the box returns to the rubric's state.
         m_form->SetMode(2);
         QVERIFY(m1->setData(m1->index(0), Qt::Unchecked, Qt::CheckStateRole));
