@@ -93,6 +93,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(complete.last().at(0).toString() == fluFile, 60000);
         QVERIFY(QDir(m_pages.path()).entryList(QDir::Files).isEmpty());
         QVERIFY(sink.entries.isEmpty());
+
+        // A folder that cannot take the page: the failure is shown, no page.
+        w.setPageFolder(m_pages.filePath(u"missing/folder"_s));
+        w.treeView()->setCurrentIndex(t.indexOf(t.topLevel()[0]));
+        QCOMPARE(sink.entries.size(), 1);
+        QVERIFY(sink.entries[0].text.contains(u"missing/folder/_pel0.mht"_s));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "common/model/cp1251.h"
 #include "common/model/mhtarchive.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 class TestMhtArchive : public QObject
@@ -99,6 +100,36 @@ private slots:
         QVERIFY(a.parts().size() <= 1);
         a.parse(QByteArray());
         QCOMPARE(a.parts().size(), 1);
+    }
+
+    // Damaged archives give what could be read and never crash.
+    void damagedArchives()
+    {
+        const QByteArray valid = "MIME-Version: 1.0\nContent-Type: multipart/related; boundary=\"b\"; start=\"<m>\"\n\n"
+                                 "--b\nContent-Type: text/html; charset=windows-1251\nContent-ID: <m>\n"
+                                 "Content-Transfer-Encoding: quoted-printable\n\n<p>=C0=E1 cid:p</p>=\n\n"
+                                 "--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\nContent-ID: <p>\n"
+                                 "Content-Transfer-Encoding: base64\n\nQUJD\n--c--\n--b--\n";
+        QRandomGenerator rng(7);
+        TMhtArchive a;
+        for (int round = 0; round < 2000; ++round) {
+            QByteArray data = valid;
+            for (int e = 0; e < 1 + int(rng.bounded(6)); ++e) {
+                const int at = int(rng.bounded(data.size()));
+                if (rng.bounded(2))
+                    data[at] = "\n-:;=\"<>b"[rng.bounded(10)];
+                else
+                    data.remove(at, 1 + int(rng.bounded(8)));
+            }
+            a.parse(data);
+            QString mainPath;
+            a.resources(&mainPath);
+            QVERIFY(a.mainIndex() < a.parts().size());
+        }
+        a.parse(valid);
+        QCOMPARE(a.parts().size(), 2);
+        QCOMPARE(a.mainIndex(), 0);
+        QCOMPARE(a.parts()[1].data, QByteArray("ABC"));
     }
 };
 
