@@ -245,7 +245,7 @@ double medianMs(int runs, F &&f)
     return times[times.size() / 2];
 }
 
-void measure(const char *label, const QByteArray &text, const QString &dir, bool withCase)
+void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside, const QString &begins)
 {
     std::printf("[%s]\n", label);
     const QString plain = dir + QStringLiteral("/plain.ini");
@@ -302,8 +302,6 @@ void measure(const char *label, const QByteArray &text, const QString &dir, bool
     print("tree bytes per text byte", double(memory) / double(text.size()));
     print("tree bytes per text byte (own count)", double(page->Repertory.MemoryUsed()) / double(text.size()));
 
-    if (!withCase)
-        return;
     // 50 rubrics with remedies spread over the whole repertory.
     QStringList ids;
     const int records = page->Repertory.RecordCount();
@@ -326,10 +324,10 @@ void measure(const char *label, const QByteArray &text, const QString &dir, bool
     print("recompute ms (by sum, full matches)", medianMs(21, [&] { page->Repertorize(); }), 3);
 
     int found = 0;
-    const QString word = QStringLiteral("распростран");
+    const QString &word = inside;
     print("name search ms (contains)", medianMs(5, [&] { found = int(page->Repertory.FindByName(word, true).size()); }));
     print("name search found", double(found), 0);
-    print("name search ms (begins)", medianMs(5, [&] { found = int(page->Repertory.FindByName(QStringLiteral("боль"), false).size()); }));
+    print("name search ms (begins)", medianMs(5, [&] { found = int(page->Repertory.FindByName(begins, false).size()); }));
     print("name search found (begins)", double(found), 0);
     // What the search dialog shows: the full name of every rubric found.
     print("name search with full names ms", medianMs(3, [&] {
@@ -358,13 +356,15 @@ int main(int argc, char **argv)
     {
         const QByteArray text = generateRepertory(250000, 2500000);
         QDir().mkpath(tmp.filePath(QStringLiteral("gen")));
-        measure("generated 250000 rubrics", text, tmp.filePath(QStringLiteral("gen")), true);
+        measure("generated 250000 rubrics", text, tmp.filePath(QStringLiteral("gen")), QStringLiteral("распростран"),
+                QStringLiteral("боль"));
     }
     const QString kent = QStringLiteral(SUITE_CORPUS_DIR "/kent");
     if (QFile::exists(kent + QStringLiteral("/chapters.tsv"))) {
         const QByteArray text = convertKent(kent);
         QDir().mkpath(tmp.filePath(QStringLiteral("kent")));
-        measure("Kent's Repertory", text, tmp.filePath(QStringLiteral("kent")), true);
+        measure("Kent's Repertory", text, tmp.filePath(QStringLiteral("kent")), QStringLiteral("morning"),
+                QStringLiteral("pain"));
     } else {
         printText("Kent's Repertory", QStringLiteral("skipped (no corpus)"));
     }

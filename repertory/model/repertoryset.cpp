@@ -66,8 +66,19 @@ void TRepertorySet::SetCaseSymptoms(const QStringList &ids)
         if (page >= 0)
             perPage[page] << inner;
     }
-    for (int i = 0; i < PageCount; ++i)
-        m_pages[static_cast<size_t>(i)].SetChosenSymptoms(perPage[i]);
+    m_uninstalled.clear();
+    for (int i = 0; i < PageCount; ++i) {
+        TRepertoryPage &page = m_pages[static_cast<size_t>(i)];
+        page.SetChosenSymptoms(perPage[i]);
+        if (!page.Installed)
+            for (const QString &id : std::as_const(perPage[i]))
+                m_uninstalled << page.IdPrefix + id;
+    }
+}
+
+QStringList TRepertorySet::UninstalledCaseSymptoms() const
+{
+    return m_uninstalled;
 }
 
 QStringList TRepertorySet::GetCaseSymptoms() const

@@ -37,6 +37,10 @@ public:
     int Mode() const { return m_mode; }
     void SetCaseSymptoms(const QStringList &ids);
     QStringList GetCaseSymptoms() const;
+    // The identifiers of the last SetCaseSymptoms that belong to pages whose
+    // repertory is not installed. GetCaseSymptoms leaves them out; a visit
+    // saved from the window adds them back so that they are not lost.
+    QStringList UninstalledCaseSymptoms() const;
     // The lines of a visit's readable symptom list (with markup).
     QStringList CaseSymptomLines(const QStringList &ids) const;
     TSymptom *FindPrefixedSymptom(const QString &prefixedId) const;
@@ -44,4 +48,5 @@ public:
 private:
     std::array<TRepertoryPage, PageCount> m_pages;
     int m_mode = 0;
+    QStringList m_uninstalled;
 };

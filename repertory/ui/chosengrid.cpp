@@ -1,4 +1,5 @@
 #include "chosengrid.h"
+#include "hintwrap.h"
 
 #include "repertory/model/repertorypage.h"
 
@@ -201,7 +202,7 @@ bool TChosenGrid::viewportEvent(QEvent *e)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(he->globalPos(), hint, viewport());
+            QToolTip::showText(he->globalPos(), WrapHint(hint, font()), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(e);

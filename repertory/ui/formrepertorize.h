@@ -40,6 +40,8 @@ public:
     int Mode() const { return m_set.Mode(); }
     void SetCaseSymptoms(const QStringList &ids);
     QStringList GetCaseSymptoms() const { return m_set.GetCaseSymptoms(); }
+    // See TRepertorySet: what a visit keeps of pages that are not installed.
+    QStringList UninstalledCaseSymptoms() const { return m_set.UninstalledCaseSymptoms(); }
     // Fills a list box with a visit's readable symptom list (drawn with markup).
     void ListCaseSymptoms(QListWidget *box, const QStringList &ids) const;
     QString SymptomFullName(const QString &prefixedId, bool withArrows, bool bareName) const;

@@ -1,4 +1,5 @@
 #include "resultsgrid.h"
+#include "hintwrap.h"
 
 #include "repertory/model/repertorypage.h"
 
@@ -275,7 +276,7 @@ bool TResultsGrid::viewportEvent(QEvent *e)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(he->globalPos(), hint, viewport());
+            QToolTip::showText(he->globalPos(), WrapHint(hint, font()), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(e);

@@ -327,6 +327,8 @@ private slots:
         set.SetCaseSymptoms({u"1*0*-1"_s, u"t:0*-1*-1"_s});
         QCOMPARE(set.GetCaseSymptoms(), QStringList{u"t:0*-1*-1"_s});
         QCOMPARE(set.Page(0).ChosenCount(), 0);
+        // They are kept aside, so that a visit saved from the window keeps them.
+        QCOMPARE(set.UninstalledCaseSymptoms(), QStringList{u"1*0*-1"_s});
     }
 
     void readableCaseList()
