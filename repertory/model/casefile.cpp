@@ -30,14 +30,13 @@ bool ReadCaseFile(const QString &path, QStringList *ids, QString *error)
         *error = failure(u"Ошибка открытия файла: ", path, QStringLiteral("Файл слишком велик."));
         return false;
     }
-    f.close();
-    QStringList lines;
-    if (!TRemedyTables::ReadLines(path, &lines)) {
+    const QByteArray bytes = f.read(MaxCaseFile + 1);
+    if (f.error() != QFileDevice::NoError) {
         *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
         return false;
     }
     ids->clear();
-    for (const QString &line : std::as_const(lines))
+    for (const QString &line : TRemedyTables::SplitTextLines(Cp1251::decode(bytes)))
         if (!line.isEmpty())
             ids->append(line);
     return true;

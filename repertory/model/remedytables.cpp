@@ -27,20 +27,26 @@ bool TRemedyTables::ReadLines(const QString &path, QStringList *lines)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return false;
-    const QString text = Cp1251::decode(bytes);
+    *lines = SplitTextLines(Cp1251::decode(bytes));
+    return true;
+}
+
+QStringList TRemedyTables::SplitTextLines(const QString &text)
+{
+    QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' || c == u'\n') {
-            lines->append(text.mid(start, i - start));
+            lines.append(text.mid(start, i - start));
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
     }
     if (start < text.size())
-        lines->append(text.mid(start));
-    return true;
+        lines.append(text.mid(start));
+    return lines;
 }
 
 TPrepCorrect TRemedyTables::ParseCorrespondence(const QString &line)

@@ -48,6 +48,7 @@ public:
     // Lines of a Windows-1251 text file (CR LF, LF or CR); false when it
     // cannot be read.
     static bool ReadLines(const QString &path, QStringList *lines);
+    static QStringList SplitTextLines(const QString &text);
     static TPrepCorrect ParseCorrespondence(const QString &line);
 
 private:

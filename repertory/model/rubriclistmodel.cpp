@@ -40,14 +40,6 @@ TSymptom *TRubricListModel::RubricAt(int row) const
     return nullptr;
 }
 
-int TRubricListModel::RowOf(const TSymptom *s) const
-{
-    for (int r = 0; r < rowCount(); ++r)
-        if (RubricAt(r) == s)
-            return r;
-    return -1;
-}
-
 void TRubricListModel::RefreshChecks()
 {
     if (rowCount() > 0)

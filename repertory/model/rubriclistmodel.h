@@ -25,7 +25,6 @@ public:
     const TSymptom *Parent() const { return m_parent; }
 
     TSymptom *RubricAt(int row) const;
-    int RowOf(const TSymptom *s) const;
     // The check marks changed outside the list.
     void RefreshChecks();
 

@@ -12,6 +12,7 @@
 #include "common/model/cp1251.h"
 #include "common/model/inifile.h"
 #include "common/model/markup.h"
+#include "common/model/textutil.h"
 #include "common/ui/markupdelegate.h"
 
 #include <QAction>
@@ -520,16 +521,9 @@ void TFrameRepertorize::BPreparationFindClick(int level)
 
 void TFrameRepertorize::GoToSymptom(const QString &id)
 {
-    if (id.split(u'*').size() != 3 || NotInstalledShown())
+    if (id.count(u'*') != 2 || NotInstalledShown())
         return;
-    const QStringList parts = id.split(u'*');
-    int p[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        p[i] = parts[i].toInt(&ok);
-        if (!ok)
-            p[i] = -1;
-    }
+    const auto p = ParseIdTriple(id);
     m_models[2]->Clear();
     m_models[1]->Clear();
     m_lists[0]->setFocus();
