@@ -14,6 +14,8 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
+#include <unistd.h>
+
 namespace {
 
 // The scheme must be known before the web engine starts, which is before the
@@ -25,6 +27,10 @@ void registerArchiveScheme()
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
                     | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(scheme);
+    // The engine's process sandbox refuses to start for the superuser; a
+    // program started as root (a kiosk or a container) still shows its pages.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 Q_CONSTRUCTOR_FUNCTION(registerArchiveScheme)
 
