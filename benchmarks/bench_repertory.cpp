@@ -270,6 +270,15 @@ void measure(const char *label, const QByteArray &text, const QString &dir, cons
         if (all.size() != text.size())
             std::printf("error: short read\n");
     });
+    // The same read into memory that is already mapped: the pure copy, without
+    // the page faults of fresh memory that the figure above includes.
+    QByteArray reused(text.size(), Qt::Uninitialized);
+    const double copyMs = bestMs(5, [&] {
+        QFile f(plain);
+        f.open(QIODevice::ReadOnly);
+        if (f.read(reused.data(), reused.size()) != reused.size())
+            std::printf("error: short read\n");
+    });
     const QString target = dir + QStringLiteral("/unscrambled.ini");
     const double unscrambleMs = bestMs(3, [&] { ScrambleFile(dat, target, false); });
 
@@ -298,6 +307,8 @@ void measure(const char *label, const QByteArray &text, const QString &dir, cons
     print("unscramble ms", unscrambleMs);
     print("full load ms", loadMs);
     print("load / read", loadMs / readMs);
+    print("read ms (into mapped memory)", copyMs);
+    print("load / read (into mapped memory)", loadMs / copyMs);
     print("rubrics", double(page->Repertory.RecordCount()), 0);
     print("tree bytes per text byte", double(memory) / double(text.size()));
     print("tree bytes per text byte (own count)", double(page->Repertory.MemoryUsed()) / double(text.size()));
