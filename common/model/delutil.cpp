@@ -1,17 +1,13 @@
 #include "delutil.h"
 
 #include "randomutil.h"
+#include "safewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-bool ownerWritable(const QString &path)
-{
-    return QFileInfo(path).permissions().testFlag(QFileDevice::WriteOwner);
-}
 
 // Overwrites the contents with zeros and syncs them to disk.
 void overwrite(const QString &path, qint64 size)
@@ -43,7 +39,9 @@ bool AShadeDeleteFile(const QString &path)
         return false;
     if (info.isSymLink())
         return QFile::remove(path);
-    if (!ownerWritable(path) || !ownerWritable(info.absolutePath()))
+    // The file exists here, so this refuses when the file or its folder lacks
+    // the owner's write permission.
+    if (IsWriteProtected(path))
         return false;
     // Move the file aside first: if the folder refuses, the file stays whole.
     const QString aside = info.absolutePath() + QStringLiteral("/.del") + RandomDigits(9);
