@@ -2,6 +2,7 @@
 
 #include "readers/model/handbook.h"
 #include "readers/ui/readericons.h"
+#include "readers/ui/readerpanel.h"
 #include "readers/ui/uppercaseedit.h"
 
 #include "common/model/messages.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -28,33 +28,14 @@ TFormMainPelmar::TFormMainPelmar(QWidget *parent)
     setObjectName(QStringLiteral("FormMainPelmar"));
     resize(1100, 760);
 
-    auto *left = new QWidget;
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(4, 4, 0, 4);
-    auto *findRow = new QHBoxLayout;
-    EPreparationFind1 = new TUpperCaseEdit;
-    EPreparationFind1->setObjectName(QStringLiteral("EPreparationFind1"));
-    EPreparationFind1->setToolTip(QStringLiteral("Поиск заболевания по названию. Введите первые буквы названия"));
-    EPreparationFind1->setPlaceholderText(QStringLiteral("Поиск заболевания"));
-    BPreparationFind1 = new QToolButton;
-    BPreparationFind1->setObjectName(QStringLiteral("BPreparationFind1"));
-    BPreparationFind1->setText(QStringLiteral(">"));
-    BPreparationFind1->setToolTip(QStringLiteral("Найти далее заболевание"));
-    findRow->addWidget(EPreparationFind1, 1);
-    findRow->addWidget(BPreparationFind1);
-    leftLayout->addLayout(findRow);
-
-    TreeViewView = new QTreeView;
-    TreeViewView->setObjectName(QStringLiteral("TreeViewView"));
     m_book->tree().setImages(ReaderIcons::handbook());
-    TreeViewView->setModel(&m_book->tree());
-    TreeViewView->setHeaderHidden(true);
-    TreeViewView->setUniformRowHeights(true);
-    TreeViewView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TreeViewView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeViewView->setIconSize(QSize(16, 16));
+    const TReaderPanel leftPanel = MakeReaderPanel(&m_book->tree(), QStringLiteral("Поиск заболевания"));
+    auto *left = leftPanel.widget;
+    auto *leftLayout = leftPanel.layout;
+    EPreparationFind1 = leftPanel.findEdit;
+    BPreparationFind1 = leftPanel.findNext;
+    TreeViewView = leftPanel.tree;
     TreeViewView->setContextMenuPolicy(Qt::CustomContextMenu);
-    leftLayout->addWidget(TreeViewView, 1);
 
     // The navigation panel: three columns of two buttons.
     struct Nav
@@ -192,11 +173,7 @@ void TFormMainPelmar::WebBrowser1DocumentComplete(const QString &file)
 
 void TFormMainPelmar::selectNode(int node)
 {
-    if (node < 0)
-        return;
-    const QModelIndex index = m_book->tree().indexOf(node);
-    TreeViewView->setCurrentIndex(index);
-    TreeViewView->scrollTo(index);
+    SelectReaderNode(TreeViewView, m_book->tree(), node);
 }
 
 void TFormMainPelmar::navigate(int (THandbook::*step)(int) const)

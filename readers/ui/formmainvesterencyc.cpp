@@ -2,6 +2,7 @@
 
 #include "readers/model/encyclopedia.h"
 #include "readers/ui/readericons.h"
+#include "readers/ui/readerpanel.h"
 #include "readers/ui/uppercaseedit.h"
 
 #include "common/model/messages.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -21,7 +21,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 TFormMainVesterEncyc::TFormMainVesterEncyc(QWidget *parent)
     : QMainWindow(parent)
@@ -30,32 +29,11 @@ TFormMainVesterEncyc::TFormMainVesterEncyc(QWidget *parent)
     setObjectName(QStringLiteral("FormMainVesterEncyc"));
     resize(1000, 700);
 
-    auto *left = new QWidget;
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(4, 4, 0, 4);
-    auto *findRow = new QHBoxLayout;
-    EPreparationFind1 = new TUpperCaseEdit;
-    EPreparationFind1->setObjectName(QStringLiteral("EPreparationFind1"));
-    EPreparationFind1->setToolTip(QStringLiteral("Поиск заболевания по названию. Введите первые буквы названия"));
-    EPreparationFind1->setPlaceholderText(QStringLiteral("Поиск по названию"));
-    BPreparationFind1 = new QToolButton;
-    BPreparationFind1->setObjectName(QStringLiteral("BPreparationFind1"));
-    BPreparationFind1->setText(QStringLiteral(">"));
-    BPreparationFind1->setToolTip(QStringLiteral("Найти далее заболевание"));
-    findRow->addWidget(EPreparationFind1, 1);
-    findRow->addWidget(BPreparationFind1);
-    leftLayout->addLayout(findRow);
-
-    TreeViewView = new QTreeView;
-    TreeViewView->setObjectName(QStringLiteral("TreeViewView"));
     m_book->tree().setImages(ReaderIcons::encyclopedia());
-    TreeViewView->setModel(&m_book->tree());
-    TreeViewView->setHeaderHidden(true);
-    TreeViewView->setUniformRowHeights(true);
-    TreeViewView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TreeViewView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeViewView->setIconSize(QSize(16, 16));
-    leftLayout->addWidget(TreeViewView, 1);
+    const TReaderPanel leftPanel = MakeReaderPanel(&m_book->tree(), QStringLiteral("Поиск по названию"));
+    EPreparationFind1 = leftPanel.findEdit;
+    BPreparationFind1 = leftPanel.findNext;
+    TreeViewView = leftPanel.tree;
 
     RichEdit1 = new QTextEdit;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -81,7 +59,7 @@ TFormMainVesterEncyc::TFormMainVesterEncyc(QWidget *parent)
     connect(RichEdit1, &QWidget::customContextMenuRequested, this, &TFormMainVesterEncyc::showViewMenu);
 
     auto *splitter = new QSplitter;
-    splitter->addWidget(left);
+    splitter->addWidget(leftPanel.widget);
     splitter->addWidget(RichEdit1);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
@@ -166,11 +144,7 @@ void TFormMainVesterEncyc::TreeViewViewChange()
 
 void TFormMainVesterEncyc::selectNode(int node)
 {
-    if (node < 0)
-        return;
-    const QModelIndex index = m_book->tree().indexOf(node);
-    TreeViewView->setCurrentIndex(index);
-    TreeViewView->scrollTo(index);
+    SelectReaderNode(TreeViewView, m_book->tree(), node);
 }
 
 void TFormMainVesterEncyc::EPreparationFind1Change()
