@@ -1,11 +1,10 @@
 #include "forminsertcd.h"
 
+#include "messagelayout.h"
+
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 
 TFormInsertCD::TFormInsertCD(const QString &discName, QWidget *parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
@@ -14,18 +13,9 @@ TFormInsertCD::TFormInsertCD(const QString &discName, QWidget *parent)
     setWindowTitle(QStringLiteral("Вставьте диск"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto *icon = new QLabel(this);
-    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon, nullptr, this).pixmap(side, side));
     auto *prompt = new QLabel(QStringLiteral("Вставьте в дисковод диск:"), this);
-    LabelDisc = new QLabel(discName, this);
+    LabelDisc = NewBoldNameLabel(discName, this);
     LabelDisc->setObjectName(QStringLiteral("LabelDisc"));
-    LabelDisc->setTextFormat(Qt::PlainText);
-    LabelDisc->setWordWrap(true);
-    QFont bold = LabelDisc->font();
-    bold.setBold(true);
-    LabelDisc->setFont(bold);
-    LabelDisc->setMinimumWidth(260);
     auto *hint = new QLabel(QStringLiteral("и нажмите \"Повторить\"."), this);
 
     BRetry = new QPushButton(QStringLiteral("Повторить"), this);
@@ -39,23 +29,7 @@ TFormInsertCD::TFormInsertCD(const QString &discName, QWidget *parent)
     connect(BRetry, &QPushButton::clicked, this, &QDialog::accept);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *texts = new QVBoxLayout;
-    texts->addWidget(prompt);
-    texts->addWidget(LabelDisc);
-    texts->addWidget(hint);
-    auto *top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
-    top->addSpacing(8);
-    top->addLayout(texts, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BRetry);
-    buttons->addWidget(BCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutMessageDialog(this, QStyle::SP_DriveCDIcon, {prompt, LabelDisc, hint}, {BRetry, BCancel});
 }
 
 void TFormInsertCD::showEvent(QShowEvent *event)
