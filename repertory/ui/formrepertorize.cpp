@@ -26,7 +26,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -485,10 +484,7 @@ bool TFormRepertorize::eventFilter(QObject *watched, QEvent *e)
         auto *he = static_cast<QHelpEvent *>(e);
         const int row = m_listChecked->indexAt(he->pos()).row();
         const QString hint = row >= 0 && CheckedHint ? CheckedHint(row) : QString();
-        if (hint.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(he->globalPos(), WrapHint(hint, m_listChecked->font()), m_listChecked->viewport());
+        ShowWrappedHint(he, hint, m_listChecked->font(), m_listChecked->viewport());
         return true;
     }
     return QDialog::eventFilter(watched, e);

@@ -1,7 +1,9 @@
 #include "hintwrap.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QStringList>
+#include <QToolTip>
 
 QString WrapHint(const QString &text, const QFont &font, int width)
 {
@@ -22,4 +24,12 @@ QString WrapHint(const QString &text, const QFont &font, int width)
     if (!line.isEmpty())
         lines << line;
     return lines.join(u'\n');
+}
+
+void ShowWrappedHint(const QHelpEvent *event, const QString &text, const QFont &font, QWidget *widget)
+{
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), WrapHint(text, font), widget);
 }

@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QToolTip>
 
 namespace {
 
@@ -271,12 +270,8 @@ void TResultsGrid::mouseMoveEvent(QMouseEvent *e)
 bool TResultsGrid::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
-        auto *he = static_cast<QHelpEvent *>(e);
-        const QString hint = HintAt(he->pos());
-        if (hint.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(he->globalPos(), WrapHint(hint, font()), viewport());
+        const auto *he = static_cast<QHelpEvent *>(e);
+        ShowWrappedHint(he, HintAt(he->pos()), font(), viewport());
         return true;
     }
     return QAbstractScrollArea::viewportEvent(e);
