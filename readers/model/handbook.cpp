@@ -134,26 +134,25 @@ int THandbook::firstNode() const
     return m_tree.topLevel().isEmpty() ? -1 : m_tree.topLevel().first();
 }
 
-int THandbook::previousChapter(int selected) const
+int THandbook::chapterNeighbour(int selected, int step) const
 {
     if (selected < 0)
         return firstNode();
     int top = selected;
     while (m_tree.node(top).parent >= 0)
         top = m_tree.node(top).parent;
-    const int row = m_tree.node(top).row;
-    return row > 0 ? m_tree.topLevel()[row - 1] : -1;
+    const int row = m_tree.node(top).row + step;
+    return row >= 0 && row < m_tree.topLevel().size() ? m_tree.topLevel()[row] : -1;
+}
+
+int THandbook::previousChapter(int selected) const
+{
+    return chapterNeighbour(selected, -1);
 }
 
 int THandbook::nextChapter(int selected) const
 {
-    if (selected < 0)
-        return firstNode();
-    int top = selected;
-    while (m_tree.node(top).parent >= 0)
-        top = m_tree.node(top).parent;
-    const int row = m_tree.node(top).row;
-    return row + 1 < m_tree.topLevel().size() ? m_tree.topLevel()[row + 1] : -1;
+    return chapterNeighbour(selected, +1);
 }
 
 int THandbook::stepToDisease(int selected, int direction) const

@@ -50,6 +50,8 @@ public:
 
 private:
     int firstNode() const;
+    // The chapter step places before or after the one holding selected; -1 past the ends.
+    int chapterNeighbour(int selected, int step) const;
     int stepToDisease(int selected, int direction) const;
     bool isDisease(int node) const { return m_tree.node(node).image == DiseaseImage; }
 

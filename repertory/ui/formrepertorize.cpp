@@ -11,6 +11,7 @@
 #include "common/model/inifile.h"
 #include "common/model/messages.h"
 #include "common/ui/markupdelegate.h"
+#include "common/ui/minimizeprogram.h"
 #include "common/ui/pickdialogs.h"
 
 #include <QAction>
@@ -468,12 +469,7 @@ bool TFormRepertorize::OpenModule(int module)
 void TFormRepertorize::changeEvent(QEvent *e)
 {
     // Minimising the window minimises the whole program.
-    if (e->type() == QEvent::WindowStateChange && isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->parentWidget())
-                w->showMinimized();
-    }
+    MinimizeProgramOnMinimize(this, e);
     QDialog::changeEvent(e);
 }
 

@@ -7,6 +7,7 @@
 #include "common/model/messages.h"
 #include "common/ui/gridutil.h"
 #include "common/ui/markupdelegate.h"
+#include "common/ui/minimizeprogram.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -207,11 +208,6 @@ void TFormSymptomGo::showEvent(QShowEvent *e)
 void TFormSymptomGo::changeEvent(QEvent *e)
 {
     // Minimising the dialog minimises the whole program.
-    if (e->type() == QEvent::WindowStateChange && isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !w->parentWidget())
-                w->showMinimized();
-    }
+    MinimizeProgramOnMinimize(this, e);
     QDialog::changeEvent(e);
 }
