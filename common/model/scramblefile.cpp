@@ -58,6 +58,34 @@ bool ScrambleFile(const QString &source, const QString &target, bool scramble)
     return true;
 }
 
+void ScrambleBytes(QByteArray &bytes, bool scramble)
+{
+    char *data = bytes.data();
+    const qsizetype n = bytes.size();
+    int keyPos = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char k = Key[keyPos];
+        data[i] = static_cast<char>(scramble ? static_cast<unsigned char>(data[i]) + k
+                                             : static_cast<unsigned char>(data[i]) - k);
+        if (++keyPos == KeySize)
+            keyPos = 0;
+    }
+}
+
+bool UnscrambleToMemory(const QString &source, QByteArray &plain)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(u"Ошибка открытия исходного файла: ", source);
+    plain = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        plain.clear();
+        return fail(u"Ошибка копирования исходного файла: ", source);
+    }
+    ScrambleBytes(plain, false);
+    return true;
+}
+
 QString ScrambledPathOf(const QString &plainPath)
 {
     const QFileInfo info(plainPath);
