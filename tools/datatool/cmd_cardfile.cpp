@@ -4,6 +4,9 @@
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 
+#include "analysis/model/fixedsections.h"
+#include "analysis/model/quesgrid.h"
+
 #include "common/model/textutil.h"
 
 #include <QDate>
@@ -24,6 +27,7 @@ struct DemoReception
     QStringList anamnes;
     QStringList symps;
     QStringList preps;
+    QList<QStringList> ques;  // per fixed section of the questioning: its lines
 };
 
 struct DemoCard
@@ -105,7 +109,18 @@ bool parseDemo(const QString &path, QList<DemoCard> &cards, QString *error)
                 reception->anamnes << value;
             else if (key == QStringLiteral("symp"))
                 reception->symps << value.section(u' ', 0, 0);  // the rest names the rubric for the reader
-            else if (key == QStringLiteral("preps"))
+            else if (key == QStringLiteral("ques")) {
+                // "ques: Section: symptom / modality"
+                const qsizetype at = value.indexOf(u':');
+                const int section = at < 0 ? -1 : FixedSections::IndexOfName(value.left(at).trimmed());
+                if (section < 0)
+                    return fail(QStringLiteral("expected \"ques: SECTION: SYMPTOM [/ MODALITY]\" with a section of the questioning"));
+                reception->ques.resize(FixedSections::Count);
+                const QString symptom = value.mid(at + 1);
+                const QString text = TQuesGrid::CleanText(symptom.section(u'/', 0, 0).trimmed());
+                const QString modality = TQuesGrid::CleanText(symptom.section(u'/', 1).trimmed());
+                reception->ques[section] << (modality.isEmpty() ? text : text + u'/' + modality);
+            } else if (key == QStringLiteral("preps"))
                 for (const QString &e : entries())
                     reception->preps << e.trimmed();
             else
@@ -187,6 +202,14 @@ bool buildDemoCards(const QString &demoDir, const QString &outDir, QString *erro
             r->Anamnes = JoinLines(dr.anamnes);
             r->Symps = dr.symps.join(u';');
             r->Preps = dr.preps.join(u';');
+            if (!dr.ques.isEmpty()) {
+                TQuesGrid grid;
+                TDinArray sections;
+                for (const QStringList &lines : dr.ques)
+                    sections << lines.join(QStringLiteral("\r\n"));
+                grid.SectionsToGrid(sections);
+                r->QuesFull = grid.FieldText();
+            }
             card.append(std::move(r));
         }
         if (!SaveCardFile(card, d.category, folder) || !SaveReceptions(card, folder)) {
