@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QVector>
+
+class QMenu;
+class QPlainTextEdit;
+#include "analysis/model/quesgrid.h"
+class TQuesCellEditor;
+
+// The questioning grid on screen: paints a TQuesGrid (number, text and
+// modality columns; the code and extra columns stay hidden), moves the
+// current cell with the keys and the mouse, edits a cell in place and runs
+// the grid's commands. The window puts the commands into its tool bar and
+// pop-up menu (TQuesGridActions).
+class TQuesGridView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    static constexpr int NumberWidth = 25;
+    static constexpr int DefaultRowHeight = 18;
+
+    explicit TQuesGridView(QWidget *parent = nullptr);
+    ~TQuesGridView() override;
+
+    void SetGrid(TQuesGrid *grid);
+    TQuesGrid *Grid() const { return m_grid; }
+    // 100 in the editor windows, 0 (hidden) elsewhere.
+    void SetModalityWidth(int width);
+    int ModalityWidth() const { return m_modalityWidth; }
+    int TextWidth() const;
+    // Read-only: no editing, no pop-up menu.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const;
+    void SetPopupMenu(QMenu *menu) { m_menu = menu; }
+
+    int RowHeight(int row) const;
+    int RowTop(int row) const;
+    int RowAt(int y) const;   // viewport y; -1 below the last row
+    int ColumnAt(int x) const;
+    QRect CellRect(int row, int col) const;  // in viewport coordinates
+    QString HintAt(const QPoint &pos) const;
+    bool IsEditing() const;
+    QPlainTextEdit *Editor() const;
+
+public slots:
+    // The commands, as the tool bars, menus and keys run them.
+    void InsertRow();
+    void EditText();
+    void EditModality();
+    void EditCurrent();
+    void ClearCell();
+    void DeleteRow();
+    void CopyCell();
+    void PasteCell();
+    void Search();
+    void MoveUp();
+    void MoveDown();
+    // Writes a pending in-place edit into the grid.
+    void CommitEdit();
+    void CancelEdit();
+
+signals:
+    // After every command that changed the grid (the analyses refresh then).
+    void CommandDone();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void recomputeHeights();
+    void updateScrollBar();
+    void ensureVisible(int row);
+    void openEditor(int col);
+    void placeEditor();
+    void done(bool changed);
+
+    QPointer<TQuesGrid> m_grid;
+    QVector<int> m_tops;  // row tops, one more than rows
+    int m_modalityWidth = 0;
+    QMenu *m_menu = nullptr;
+    TQuesCellEditor *m_editor = nullptr;
+    int m_editRow = -1;
+    int m_editCol = -1;
+    bool m_committing = false;
+};
