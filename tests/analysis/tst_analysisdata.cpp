@@ -9,6 +9,7 @@
 #include "recordingsink.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -290,6 +291,69 @@ private slots:
         // No plain copy is left beside the scrambled files.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.ini"), QStringLiteral("*.rtf")}, QDir::Files),
                  QStringList());
+    }
+
+    // The demo data as datatool builds it: complete, and every link names a
+    // section of the targeted questioning; analysis-stats counts it.
+    void demoData()
+    {
+        QTemporaryDir dir;
+        const auto datatool = [](const QStringList &args, QString *out, QString *err) {
+            QProcess p;
+            p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), args);
+            if (!p.waitForFinished(120000))
+                return -1;
+            *out = QString::fromUtf8(p.readAllStandardOutput());
+            *err = QString::fromUtf8(p.readAllStandardError());
+            return p.exitCode();
+        };
+        QString out, err;
+        QCOMPARE(datatool({QStringLiteral("build-demo"), dir.path()}, &out, &err), 0);
+        RecordingSink sink;
+        TAnalysisData data;
+        data.LoadQuesLinks(dir.path());
+        data.LoadAnalysisData(dir.path());
+        QVERIFY(!data.NotInstalled);
+        QVERIFY(sink.entries.isEmpty());
+        QVERIFY(data.Materia.TopCount() >= 12);
+        for (int t = 0; t < data.Materia.TopCount(); ++t) {
+            const TASymptom *remedy = data.Materia.Top(t);
+            int headings = 0, bold = 0;
+            for (const TASymptom *c : remedy->Children) {
+                headings += c->Heading1 ? 1 : 0;
+                bold += !c->Heading1 && !c->Heading2 && c->FontClass == u'B' ? 1 : 0;
+            }
+            QVERIFY2(headings > 0 && bold > 0, qPrintable(remedy->Text));
+        }
+        QVERIFY(data.Modalities.HeaderCount() > 0 && data.Modalities.ListMiazm.size() > 0
+                && data.Modalities.ListUP.size() > 0);
+        for (const TModalityItem &m : data.Modalities.ListMod)
+            QVERIFY2(m.Header || (m.Code.toInt() >= 1 && m.Code.toInt() <= 12 && m.Text == m.Text.toLower()),
+                     qPrintable(m.Text));
+        QCOMPARE(data.Functions.ListPim.size(), 8);
+        for (int f = 0; f < 8; ++f) {
+            QCOMPARE(data.Functions.ListPim[f].Title, TFunctionList::ExpectedName(f));
+            QVERIFY(!data.Links.Pim(f).isEmpty());
+        }
+        QVERIFY(!data.Links.Vester().isEmpty());
+        for (int t = 0; t < TQuesLinks::TableCount; ++t)
+            for (const TQuesLink &link : data.Links.Table(t))
+                for (const QString &name : link.ToList() + link.FromList())
+                    QVERIFY2(FixedSections::IndexOfName(name) >= 0, qPrintable(name));
+        for (const THelpTree *help : {&data.HelpA, &data.HelpC}) {
+            QVERIFY(help->Count() > 3);
+            for (const THelpNode &n : help->Nodes())
+                QVERIFY(n.Icon >= 0 && !n.Caption.isEmpty() && n.Length > n.Caption.size());
+        }
+
+        QCOMPARE(datatool({QStringLiteral("analysis-stats"), dir.path()}, &out, &err), 0);
+        QVERIFY2(out.contains(QStringLiteral("materia medica: %1 remedies").arg(data.Materia.TopCount())), qPrintable(out));
+        QVERIFY(out.contains(QStringLiteral("function 8 Ментальная: %1 sections").arg(data.Links.Pim(7).size())));
+        QVERIFY(out.contains(QStringLiteral("analysis help: %1 topics").arg(data.HelpA.Count())));
+        // A folder without the data: not installed, exit code 1.
+        QTemporaryDir empty;
+        QCOMPARE(datatool({QStringLiteral("analysis-stats"), empty.path()}, &out, &err), 1);
+        QVERIFY(err.contains(QStringLiteral("Анализ не установлен.")));
     }
 
     // Damaged files: a help file that is no RTF and a table too large to be
