@@ -1,4 +1,5 @@
 // rubrica: repertories, case analysis and the patient card file.
+#include "analysis/model/analysisdata.h"
 #include "common/model/globalvar.h"
 #include "common/ui/formsplash.h"
 #include "common/ui/placeholderwindow.h"
@@ -69,7 +70,10 @@ void loadData(QWidget *)
     SplashProtocol(QStringLiteral("Загрузка данных..."));
     SplashProtocol(QStringLiteral("Загрузка данных... Пациенты"));
     SplashProtocol(QStringLiteral("Загрузка данных... Ruzuzavidev"));
-    // The analysis data loads here first once its window exists.
+    // The section links belong to the analysis window's creation; until that
+    // window exists they load here, before the tables the grids are built from.
+    AnalysisData().LoadQuesLinks(GlobalVar().dataDir(), SplashProtocol);
+    AnalysisData().LoadAnalysisData(GlobalVar().dataDir(), SplashProtocol);
     FormRepertorize()->LoadAll(SplashProtocol);
 }
 
