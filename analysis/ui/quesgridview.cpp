@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -42,6 +44,7 @@ TQuesGridView::TQuesGridView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(DefaultRowHeight);
     m_tops << 0;
 }
@@ -363,6 +366,78 @@ void TQuesGridView::mousePressEvent(QMouseEvent *e)
     const int col = ColumnAt(e->position().toPoint().x());
     if (m_grid->CanSelect(row, col))
         m_grid->Select(row, col);
+    m_pressPos = e->position().toPoint();
+    m_pressRow = m_dragEnabled && m_grid->CanSelect(row, col) && !m_grid->Cell(col, row).isEmpty() ? row : -1;
+}
+
+void TQuesGridView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_pressRow < 0 || !(e->buttons() & Qt::LeftButton)
+        || (e->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    auto *mime = new QMimeData;
+    // The row travels as its number; the drop finds the source grid through the drag's source.
+    mime->setData(RowMimeType(), QByteArray::number(m_pressRow));
+    mime->setText(m_grid->Cell(TQuesGrid::ColText, m_pressRow));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    m_pressRow = -1;
+    drag->exec(Qt::CopyAction);
+}
+
+QString TQuesGridView::RowMimeType()
+{
+    return QStringLiteral("application/x-ruzuzavidev-ques-row");
+}
+
+bool TQuesGridView::DropRow(const TQuesGridView *source, int sourceRow, const QPoint &pos)
+{
+    if (!m_grid || !source || source == this || !source->Grid() || IsReadOnly())
+        return false;
+    const int row = RowAt(pos.y());
+    if (row < 0)
+        return false;
+    CommitEdit();
+    const bool dropped = m_grid->CopyRowBetweenGrids(*source->Grid(), sourceRow, row) >= 0;
+    done(dropped);
+    return dropped;
+}
+
+bool TQuesGridView::DropText(const QString &text, const QPoint &pos)
+{
+    if (!m_grid || IsReadOnly())
+        return false;
+    CommitEdit();
+    const bool dropped = m_grid->DropListItem(text, RowAt(pos.y()), ColumnAt(pos.x()));
+    done(dropped);
+    return dropped;
+}
+
+void TQuesGridView::dragEnterEvent(QDragEnterEvent *e)
+{
+    const auto *source = qobject_cast<TQuesGridView *>(e->source());
+    if (!IsReadOnly() && ((source && source != this && e->mimeData()->hasFormat(RowMimeType()))
+                          || (!source && e->mimeData()->hasText())))
+        e->acceptProposedAction();
+}
+
+void TQuesGridView::dragMoveEvent(QDragMoveEvent *e)
+{
+    e->acceptProposedAction();
+}
+
+void TQuesGridView::dropEvent(QDropEvent *e)
+{
+    const QPoint pos = e->position().toPoint();  // the viewport's, as every mouse position here
+    if (const auto *source = qobject_cast<TQuesGridView *>(e->source())) {
+        bool ok = false;
+        const int row = e->mimeData()->data(RowMimeType()).toInt(&ok);
+        if (ok && DropRow(source, row, pos))
+            e->acceptProposedAction();
+        return;
+    }
+    if (e->mimeData()->hasText() && DropText(e->mimeData()->text(), pos))
+        e->acceptProposedAction();
 }
 
 void TQuesGridView::mouseReleaseEvent(QMouseEvent *e)

@@ -44,6 +44,17 @@ public:
     bool IsEditing() const;
     QPlainTextEdit *Editor() const;
 
+    // Dragging symptom rows out of this grid (the analysis pages allow it
+    // while the questioning is taken over). Every grid accepts a row dragged
+    // from another grid and the text of a list item.
+    void SetDragEnabled(bool enabled) { m_dragEnabled = enabled; }
+    bool DragEnabled() const { return m_dragEnabled; }
+    // The drops themselves: a row of another grid onto the row under pos, a
+    // list item's text onto the text or modality cell under pos.
+    bool DropRow(const TQuesGridView *source, int sourceRow, const QPoint &pos);
+    bool DropText(const QString &text, const QPoint &pos);
+    static QString RowMimeType();
+
 public slots:
     // The commands, as the tool bars, menus and keys run them.
     void InsertRow();
@@ -73,6 +84,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -91,4 +106,7 @@ private:
     int m_editRow = -1;
     int m_editCol = -1;
     bool m_committing = false;
+    bool m_dragEnabled = false;
+    QPoint m_pressPos;
+    int m_pressRow = -1;
 };

@@ -3,9 +3,11 @@
 // With SUITE_SCREENSHOT_DIR set, the windows are also saved as pictures.
 #include "analysis/ui/formquessearch.h"
 #include "analysis/ui/formsimpleques.h"
+#include "analysis/ui/helpview.h"
 #include "analysis/ui/quesgridactions.h"
 #include "analysis/ui/quesgridview.h"
 
+#include "analysis/model/analysisdata.h"
 #include "analysis/model/quesgrid.h"
 
 #include "cardfile/model/cardstore.h"
@@ -22,7 +24,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolBar>
 #include <QtTest>
 
@@ -324,6 +328,68 @@ private slots:
             form.SetMode(2);
             activate(&form);
             shoot(&form, "demovisit-reopened");
+        }
+    }
+
+    // Drops: a symptom row of another grid, and a list item's text.
+    void drops()
+    {
+        RecordingSink sink;
+        TQuesGrid main, other;
+        main.LoadField(kStored);
+        TQuesGridView source, target;
+        source.SetGrid(&main);
+        target.SetGrid(&other);
+        target.SetModalityWidth(100);
+        target.resize(500, 400);
+        source.resize(500, 400);
+        const QPoint onGolova = target.CellRect(4, TQuesGrid::ColText).center();  // the head of "Голова"
+        QVERIFY(target.DropRow(&source, 1, onGolova));
+        QCOMPARE(other.Cell(TQuesGrid::ColText, 5), QStringLiteral("Безразличие к близким"));
+        QCOMPARE(other.Cell(TQuesGrid::ColModality, 5), QStringLiteral("хуже от утешения"));
+        QVERIFY(!target.DropRow(&target, 1, onGolova));  // not onto its own grid
+        QVERIFY(!target.DropRow(&source, 0, onGolova));  // a head does not move
+        QCOMPARE(sink.entries.size(), 1);
+        QVERIFY(target.DropText(QStringLiteral("<B>от <B>холода"), target.CellRect(1, TQuesGrid::ColModality).center()));
+        QCOMPARE(other.Cell(TQuesGrid::ColModality, 1), QStringLiteral("от холода"));
+        QVERIFY(!target.DropText(QStringLiteral("x"), target.CellRect(0, TQuesGrid::ColText).center()));
+        target.SetReadOnly(true);
+        QVERIFY(!target.DropText(QStringLiteral("x"), target.CellRect(1, TQuesGrid::ColText).center()));
+    }
+
+    // The help page: topics in a tree with their pictures, the chosen
+    // topic's text with its formatting.
+    void helpView()
+    {
+        THelpTree help;
+        QVERIFY(help.LoadHelpTree("{\\rtf1 {\\b [l]Topic one}\\par Text of {\\i one}.\\par [c.]Child\\par Child text.\\par}"));
+        THelpView view;
+        QCOMPARE(view.RichEditHelp->toPlainText(), QStringLiteral("Помощь не найдена."));
+        view.SetHelp(&help);
+        QCOMPARE(view.TreeHelp->topLevelItemCount(), 1);
+        QTreeWidgetItem *child = view.TreeHelp->topLevelItem(0)->child(0);
+        QCOMPARE(child->text(0), QStringLiteral("Child"));
+        QVERIFY(!child->icon(0).isNull());
+        view.TreeHelp->setCurrentItem(view.TreeHelp->topLevelItem(0));
+        QCOMPARE(view.RichEditHelp->toPlainText(), QStringLiteral("Topic one\nText of one.\n"));
+        QTextCursor c = view.RichEditHelp->document()->find(QStringLiteral("of one"));
+        QVERIFY(c.charFormat().fontItalic());
+        view.TreeHelp->setCurrentItem(nullptr);
+        QVERIFY(view.RichEditHelp->isHidden());
+
+        if (!qEnvironmentVariableIsEmpty("SUITE_SCREENSHOT_DIR")) {
+            QTemporaryDir dir;
+            QProcess datatool;
+            datatool.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), {QStringLiteral("build-demo"), dir.path()});
+            QVERIFY(datatool.waitForFinished(120000));
+            TAnalysisData data;
+            data.LoadAnalysisData(dir.path());
+            THelpView demo;
+            demo.SetHelp(&data.HelpA);
+            demo.resize(900, 500);
+            activate(&demo);
+            demo.TreeHelp->setCurrentItem(demo.TreeHelp->topLevelItem(0)->child(0)->child(0));
+            shoot(&demo, "helpview");
         }
     }
 
