@@ -514,7 +514,7 @@ void TQuesGridView::openEditor(int col)
 
 void TQuesGridView::placeEditor()
 {
-    if (!m_editor || !m_editor->isVisible() || !m_grid)
+    if (!m_editor || m_editRow < 0 || !m_grid)
         return;
     const QRect cell = CellRect(m_editRow, m_editCol);
     // At least three lines high, so that a long text can be read while typing.
@@ -528,7 +528,9 @@ void TQuesGridView::CommitEdit()
     m_committing = true;
     const QString text = m_editor->toPlainText();
     m_editor->hide();
-    const bool changed = m_grid && m_grid->SetEditedText(m_editRow, m_editCol, text);
+    const int row = m_editRow;
+    m_editRow = -1;
+    const bool changed = m_grid && m_grid->SetEditedText(row, m_editCol, text);
     m_committing = false;
     setFocus(Qt::OtherFocusReason);
     done(changed);
@@ -540,6 +542,7 @@ void TQuesGridView::CancelEdit()
         return;
     m_committing = true;
     m_editor->hide();
+    m_editRow = -1;
     m_committing = false;
     setFocus(Qt::OtherFocusReason);
 }

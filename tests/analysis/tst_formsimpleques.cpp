@@ -78,6 +78,8 @@ private slots:
         QCOMPARE(form.Grid()->Row(), 3);
         QTest::keyClick(view, Qt::Key_F2);
         QVERIFY(view->IsEditing());
+        // The box lies over the cell being edited.
+        QCOMPARE(view->Editor()->geometry().topLeft(), view->CellRect(3, TQuesGrid::ColText).topLeft());
         view->Editor()->insertPlainText(QStringLiteral("Плаксивость; когда | рассказывает"));
         QTest::keyClick(view->Editor(), Qt::Key_Return);
         QVERIFY(!view->IsEditing());
@@ -101,6 +103,7 @@ private slots:
         QCOMPARE(form.Grid()->Row(), 5);
         QTest::keyClick(view, Qt::Key_F2);
         view->Editor()->insertPlainText(QStringLiteral("Шаткость при ходьбе"));
+        shoot(&form, "formsimpleques-editing");
         QTest::keyClick(view->Editor(), Qt::Key_Return);
         // Move the first symptom of "Голова" up: it lands after the row just typed.
         QTest::keyClick(view, Qt::Key_Down);
