@@ -22,8 +22,10 @@ QString AnalysisLoadErrorText(const QString &path, const QString &reason)
 
 TAnalysisData &AnalysisData()
 {
-    static TAnalysisData data;
-    return data;
+    // Never destroyed: its help documents must not outlive the application
+    // object they were made under, which static destruction would let them.
+    static TAnalysisData *data = new TAnalysisData;
+    return *data;
 }
 
 QString TAnalysisData::NotInstalledText()
