@@ -215,11 +215,6 @@ public:
     int count = 0;
 };
 
-int countTopics(const THelpTree &tree)
-{
-    return tree.Count();
-}
-
 // datatool analysis-stats DATADIR
 int analysisStats(const QStringList &args)
 {
@@ -260,8 +255,8 @@ int analysisStats(const QStringList &args)
                                                                : TFunctionList::ExpectedName(f);
         out += QStringLiteral("function %1 %2: %3 sections\n").arg(f + 1).arg(name).arg(data.Links.Pim(f).size());
     }
-    out += QStringLiteral("analysis help: %1 topics\n").arg(countTopics(data.HelpA));
-    out += QStringLiteral("control help: %1 topics\n").arg(countTopics(data.HelpC));
+    out += QStringLiteral("analysis help: %1 topics\n").arg(data.HelpA.Count());
+    out += QStringLiteral("control help: %1 topics\n").arg(data.HelpC.Count());
     PrintOut(out);
     if (data.NotInstalled)
         PrintErr(TAnalysisData::NotInstalledText().trimmed() + u' ' + TAnalysisData::NotInstalledHint() + u'\n');
