@@ -353,6 +353,8 @@ QWidget *TFormMainRep::buildCalendarPage()
     MonthCalendar->setObjectName(QStringLiteral("MonthCalendar"));
     MonthCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     MonthCalendar->setGridVisible(true);
+    // Its natural size: on a large screen the day list takes the room, not the month.
+    MonthCalendar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(MonthCalendar, &QCalendarWidget::clicked, this, &TFormMainRep::calendarClicked);
     connect(MonthCalendar, &QCalendarWidget::activated, this, &TFormMainRep::calendarClicked);
     connect(MonthCalendar, &QCalendarWidget::selectionChanged, this,

@@ -136,6 +136,12 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
         ListReceptions->addAction(a);
     }
     ListReceptions->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Adding and editing visits work from anywhere in the window; deleting
+    // only from the list, where Delete cannot mean a character.
+    for (QAction *a : {ACT_NEW, ACT_EDIT}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
     connect(ACT_NEW, &QAction::triggered, this, &TFormMedCart2::ACT_NEWExecute);
     connect(ACT_NEW2, &QAction::triggered, this, &TFormMedCart2::ACT_NEW2Execute);
     connect(ACT_NEW3, &QAction::triggered, this, &TFormMedCart2::ACT_NEW3Execute);

@@ -85,6 +85,13 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     GridComplaints->verticalHeader()->setDefaultSectionSize(GridComplaints->fontMetrics().height() + 6);
     GridComplaints->setTabKeyNavigation(false);
     GridComplaints->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Enter after a complaint goes on to the next row, as in a list being written.
+    connect(GridComplaints->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                const int row = GridComplaints->currentRow();
+                if (hint == QAbstractItemDelegate::SubmitModelCache && row + 1 < GridComplaints->rowCount())
+                    GridComplaints->setCurrentCell(row + 1, 0);
+            });
     BPrevComplaints = newButton(QStringLiteral("Из предыд. приема"), "BPrevComplaints",
                                 QStringLiteral("Скопировать из предыдущего приема"), PanelComplaints);
     connect(BPrevComplaints, &QPushButton::clicked, this, &TFormReception::BPrevComplaintsClick);
@@ -107,6 +114,7 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     StringGridQues->setObjectName(QStringLiteral("StringGridQues"));
     StringGridQues->horizontalHeader()->hide();
     StringGridQues->verticalHeader()->hide();
+    StringGridQues->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     StringGridQues->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridQues->setTabKeyNavigation(false);
     BEditor = newButton(QStringLiteral("Редактор"), "BEditor", QString(), PanelQues);
@@ -208,14 +216,17 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     middle->addWidget(PanelComplaints, 1);
     middle->addWidget(panelAnamnesis, 1);
     middle->addWidget(PanelQues, 1);
-    auto *bottom = new QHBoxLayout;
+    // One widget for the lower row, so that a follow-up visit gives its height
+    // to the complaints and the anamnesis.
+    m_panelBottom = new QWidget(this);
+    auto *bottom = new QHBoxLayout(m_panelBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
     bottom->addWidget(PanelSymptoms, 1);
     bottom->addWidget(PanelPreps, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
-    layout->addSpacing(8);
-    layout->addLayout(bottom, 1);
+    layout->addWidget(m_panelBottom, 1);
     layout->addLayout(buttons);
 
     // Tab goes top to bottom, left to right.
@@ -352,6 +363,7 @@ void TFormReception::applyCycle()
     BAnalyse->setVisible(caseTaking);
     PanelSymptoms->setVisible(caseTaking);
     PanelPreps->setVisible(caseTaking);
+    m_panelBottom->setVisible(caseTaking);
     BRestart->setVisible(Editable() && m_cycle.RestartVisible());
 }
 

@@ -123,6 +123,7 @@ private:
     void setRemedyTick(int index, bool checked);
     const TReceptionItem *entry(int index) const;
 
+    QWidget *m_panelBottom;
     int m_mode = 1;
     TReceptionData m_data;
     TTreatmentCycle m_cycle;
