@@ -1,5 +1,6 @@
 // Loading one category of the card folder: 10,000 generated cards with 20
-// receptions each, against reading the same files' bytes.
+// receptions each, against reading the same files' bytes; then filling and
+// sorting the main window's card list with them (switching the category).
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
