@@ -25,9 +25,12 @@ TFormSearchPatient::TFormSearchPatient(QWidget *parent) : QDialog(parent)
 
     auto *label = new QLabel(QStringLiteral("Что: "), this);
     label->setBuddy(ESearch);
-    auto *row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(ESearch, 1);
+    auto *field = new QHBoxLayout;
+    field->addWidget(label);
+    field->addWidget(ESearch, 1);
+    auto *row = new QVBoxLayout;
+    row->addLayout(field);
+    row->addStretch();
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(BFind);
     buttons->addWidget(BCancel);

@@ -20,6 +20,7 @@
 #include "recordingsink.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -110,6 +111,7 @@ private slots:
     void followUpErrors();
     void repertoryKeepsUninstalledIds();
     void readOnlyVisit();
+    void complaintKeys();
 
 private:
     void makeCard(const QString &fio, const QString &category, const QString &num = QString());
@@ -702,6 +704,33 @@ void TestCardfileWindows::readOnlyVisit()
     m_main->ACT_GET_RECEPTIONExecute();
     QVERIFY(readOnly);
     QCOMPARE(card->Receptions.back()->Complaint, u"Слабость"_s);
+}
+
+void TestCardfileWindows::complaintKeys()
+{
+    TFormReception rec;
+    rec.ResetReception();
+    rec.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rec));
+    rec.activateWindow();
+    // Enter after a complaint goes on to the next row.
+    rec.GridComplaints->setFocus();
+    rec.GridComplaints->setCurrentCell(0, 0);
+    rec.GridComplaints->editItem(rec.GridComplaints->item(0, 0) ? rec.GridComplaints->item(0, 0) : [&] {
+        rec.GridComplaints->setItem(0, 0, new QTableWidgetItem);
+        return rec.GridComplaints->item(0, 0);
+    }());
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != rec.GridComplaints);
+    QTest::keyClicks(editor, u"oedema"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(rec.GridComplaints->currentRow(), 1);
+    QCOMPARE(rec.GridComplaints->item(0, 0)->text(), u"oedema"_s);
+    // Escape outside an edit leaves the window.
+    rec.GridComplaints->setFocus();
+    QTest::keyClick(rec.GridComplaints, Qt::Key_Escape);
+    QCOMPARE(rec.result(), int(QDialog::Rejected));
+    QVERIFY(!rec.isVisible());
 }
 
 QTEST_MAIN(TestCardfileWindows)
