@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -273,12 +274,13 @@ void TFormMedCart2::SelectRow(int row)
 void TFormMedCart2::relist(const TReceptionItem *select)
 {
     // By whole days; entries of one day, or whose date does not read, keep their order.
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto &a, const auto &b) {
-        const QDate da = ReadEntryDate(a->Date), db = ReadEntryDate(b->Date);
-        if (!da.isValid() || !db.isValid())
-            return false;
-        return da < db;
-    });
+    // A date that does not read sorts last, so that the order stays a strict one.
+    auto day = [](const TReceptionItem &e) {
+        const QDate d = ReadEntryDate(e.Date);
+        return d.isValid() ? d.toJulianDay() : std::numeric_limits<qint64>::max();
+    };
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [&](const auto &a, const auto &b) { return day(*a) < day(*b); });
     ListReceptions->clear();
     const QIcon reception = style()->standardIcon(QStyle::SP_FileIcon);
     const QIcon planned = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
