@@ -885,7 +885,11 @@ void TFormMainRep::ACT_ADD_PLANNINGExecute()
     entry->Planned = true;
     form.StorePlan(*entry);
     TReceptionItem *raw = card->append(std::move(entry));
-    rewriteReceptions(card);
+    if (!rewriteReceptions(card)) {
+        // Not on disk (the error was shown): not in the calendar either.
+        card->takeAt(card->indexOf(raw));
+        return;
+    }
     const QDate date = EntryDate(*raw);
     if (date.isValid() && date != CalendarDate())
         SetCalendarDate(date);
@@ -905,8 +909,12 @@ void TFormMainRep::ACT_SET_DATEExecute()
     form.ShowPlan(*e);
     if (ExecDialog(&form) != QDialog::Accepted)
         return;
+    const TReceptionItem before = *e;
     form.StorePlan(*e);
-    rewriteReceptions(e->Owner);
+    if (!rewriteReceptions(e->Owner)) {
+        *e = before;
+        return;
+    }
     const QDate date = EntryDate(*e);
     if (date.isValid() && date != CalendarDate())
         SetCalendarDate(date);
@@ -933,8 +941,13 @@ void TFormMainRep::ACT_DEL_PLANNINGExecute()
         return;
     }
     m_day->clear();
-    card->takeAt(index);  // disposed of here
-    rewriteReceptions(card);
+    std::unique_ptr<TReceptionItem> taken = card->takeAt(index);
+    if (!rewriteReceptions(card)) {
+        // The file still holds it: so does the card.
+        card->Receptions.insert(card->Receptions.begin() + index, std::move(taken));
+        card->Receptions[size_t(index)]->Owner = card;
+    }
+    taken.reset();
     m_day->rebuild(*m_cards, CalendarDate());
     SelectEntryRow(RowAfterRemoval(row, m_day->rowCount()));
 }

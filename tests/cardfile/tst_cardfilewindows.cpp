@@ -112,6 +112,7 @@ private slots:
     void repertoryKeepsUninstalledIds();
     void readOnlyVisit();
     void complaintKeys();
+    void unreadableReceptionsTakeNoAppointment();
 
 private:
     void makeCard(const QString &fio, const QString &category, const QString &num = QString());
@@ -731,6 +732,33 @@ void TestCardfileWindows::complaintKeys()
     QTest::keyClick(rec.GridComplaints, Qt::Key_Escape);
     QCOMPARE(rec.result(), int(QDialog::Rejected));
     QVERIFY(!rec.isVisible());
+}
+
+void TestCardfileWindows::unreadableReceptionsTakeNoAppointment()
+{
+    // The first card's reception file exists but cannot be read.
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    const QString dat = ReceptionFilePath(*card);
+    QVERIFY(QFile::remove(dat));
+    QVERIFY(QDir().mkdir(dat));
+    m_main->LoadCards();
+    card = m_main->Cards()->cardAt(0);
+    QVERIFY(card->ReceptionsUnreadable);
+    DialogScript script;
+    script.then([](QDialog *d) {
+        auto *plan = static_cast<TFormPlan *>(d);
+        plan->DateEdit->setDate(QDate(2032, 3, 3));
+        plan->ListPatients->setCurrentItem(plan->ListPatients->topLevelItem(0));
+        return int(QDialog::Accepted);
+    });
+    m_sink->clear();
+    m_main->ACT_ADD_PLANNINGExecute();
+    QCOMPARE(m_sink->entries.size(), 1);
+    QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка чтения файла с приемами: \""_s + dat));
+    QCOMPARE(card->Count(), 0);
+    m_main->SetCalendarDate(QDate(2032, 3, 3));
+    QCOMPARE(m_main->DayList()->rowCount(), 0);
+    QVERIFY(QFileInfo(dat).isDir());
 }
 
 QTEST_MAIN(TestCardfileWindows)
