@@ -33,8 +33,18 @@ void TEncyclopedia::load(const QString &dataPath, const QString &sectionsPath)
     m_stream.reset();
     QStringList names;
     QList<QStringList> sections;
-    if (loadEntries(dataPath, &names) && QFileInfo::exists(sectionsPath))
-        loadSections(sectionsPath, names, &sections);
+    // What the files make the loader allocate is bounded by their sizes;
+    // should that still not fit, the file is reported, never the program ended.
+    try {
+        if (loadEntries(dataPath, &names) && QFileInfo::exists(sectionsPath))
+            loadSections(sectionsPath, names, &sections);
+    } catch (const std::bad_alloc &) {
+        m_entries.clear();
+        m_stream.reset();
+        names.clear();
+        sections.clear();
+        ShowError(errorCaption(), TReaderFile::outOfMemoryText(TReaderFile::dataKind()));
+    }
     m_tree.beginLoad();
     for (int i = 0; i < names.size(); ++i) {
         const int node = m_tree.addNode(-1, names[i], 0, i);

@@ -31,6 +31,22 @@ int digitAt(const QByteArray &text, int i)
 
 bool THandbook::load(const QString &path)
 {
+    // What a file makes the loader allocate is bounded by its size; should
+    // that still not fit, the file is reported, never the program ended.
+    try {
+        return loadFile(path);
+    } catch (const std::bad_alloc &) {
+        m_pages.clear();
+        m_data.clear();
+        m_tree.beginLoad();
+        m_tree.endLoad();
+        ShowError(errorCaption(), TReaderFile::outOfMemoryText(TReaderFile::dataKind()));
+        return false;
+    }
+}
+
+bool THandbook::loadFile(const QString &path)
+{
     m_pages.clear();
     m_data.clear();
     m_tree.beginLoad();

@@ -52,6 +52,7 @@ public:
     int findNext(int selected, const QString &typed) const;
 
 private:
+    bool loadFile(const QString &path);
     int firstNode() const;
     // The chapter step places before or after the one holding selected; -1 past the ends.
     int chapterNeighbour(int selected, int step) const;
