@@ -1,11 +1,12 @@
 #include "scramblefile.h"
 
-#include "delutil.h"
 #include "globalvar.h"
+#include "safewrite.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -26,10 +27,15 @@ bool ScrambleFile(const QString &source, const QString &target, bool scramble)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(u"Ошибка открытия исходного файла: ", source);
-    if (!AShadeDeleteFile(target))
+    // A target that is the source itself (by its name, a link or a second hard
+    // link) cannot give way to the new file: writing it would destroy the source.
+    const QFileInfo targetInfo(target);
+    if (IsSameFile(source, target) || targetInfo.isDir() || (targetInfo.exists() && IsWriteProtected(target)))
         return fail(u"Ошибка открытия конечного файла: ", target);
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The new file takes the old one's place only when it is whole: a failure
+    // (a full disk, a read error) leaves the target as it was.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
         return fail(u"Ошибка распаковки данных в файл: ", target);
 
     char buffer[BlockSize + 1] = {};
@@ -39,8 +45,10 @@ bool ScrambleFile(const QString &source, const QString &target, bool scramble)
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
         const qint64 n = in.read(buffer, BlockSize);
-        if (n < 0)
+        if (n < 0) {
+            out.cancelWriting();
             return fail(u"Ошибка копирования исходного файла: ", source);
+        }
         if (n == 0)
             break;
         for (qint64 i = 0; i < n; ++i) {
@@ -50,10 +58,12 @@ bool ScrambleFile(const QString &source, const QString &target, bool scramble)
             if (++keyPos == KeySize)
                 keyPos = 0;
         }
-        if (out.write(buffer, n) != n)
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
             return fail(u"Ошибка копирования данных в файл: ", target);
+        }
     }
-    if (!out.flush())
+    if (!CommitSaveFile(out))
         return fail(u"Ошибка копирования данных в файл: ", target);
     return true;
 }
