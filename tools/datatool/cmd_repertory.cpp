@@ -7,12 +7,10 @@
 #include "repertory/model/rubrictext.h"
 
 #include "common/model/cp1251.h"
-#include "common/model/delutil.h"
 #include "common/model/globalvar.h"
 #include "common/model/markup.h"
 #include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
-#include "common/model/tempfolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -140,16 +138,19 @@ bool compileDemoRepertory(const QString &path, QStringList *text, QSet<QString> 
     return true;
 }
 
+// Scrambled in memory: the plain text never lands on disk.
 bool writeScrambled(const QStringList &text, const QString &target, QString *error)
 {
-    const QString plain = TempDirectory() + QStringLiteral("/demo-repertory.ini");
-    if (!writeCp1251(plain, text, error))
+    QByteArray bytes;
+    for (const QString &l : text)
+        bytes += Cp1251::encode(l) + "\r\n";
+    ScrambleBytes(bytes, true);
+    QString reason;
+    if (!WriteFileAtomic(target, bytes, &reason)) {
+        *error = QStringLiteral("cannot write \"") + target + QStringLiteral("\": ") + reason;
         return false;
-    const bool ok = ScrambleFile(plain, target, true);
-    AShadeDeleteFile(plain);
-    if (!ok)
-        *error = LastDataError();
-    return ok;
+    }
+    return true;
 }
 
 bool buildDemoRepertories(const QString &demoDir, const QString &outDir, QString *error)
