@@ -13,6 +13,9 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int KeySize = 155;
@@ -113,6 +116,23 @@ void scrambleSpan(unsigned char *out, const unsigned char *in, qsizetype n, bool
         out[pos] = static_cast<unsigned char>(scramble ? in[pos] + key[size_t(i)] : in[pos] - key[size_t(i)]);
 }
 
+// Maps the pages of a large fresh buffer in one step rather than one page
+// fault at a time (much cheaper, above all in a virtual machine). Where the
+// system cannot, the pages come one by one as before.
+void prefault(char *data, qsizetype size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<quintptr>(::sysconf(_SC_PAGESIZE));
+    const quintptr from = (reinterpret_cast<quintptr>(data) + page - 1) / page * page;
+    const quintptr to = (reinterpret_cast<quintptr>(data) + static_cast<quintptr>(size)) / page * page;
+    if (size >= qsizetype(1) << 20 && to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
 } // namespace
 
 void ScrambleBytes(QByteArray &bytes, bool scramble)
@@ -133,6 +153,7 @@ bool UnscrambleToMemory(const QString &source, QByteArray &plain)
     std::unique_ptr<unsigned char[]> piece(new unsigned char[Piece]);
     QByteArray bytes;
     bytes.reserve(qMax<qint64>(in.size(), 0));
+    prefault(bytes.data(), bytes.capacity());
     qsizetype sincePump = 0;
     for (bool end = false; !end;) {
         // Keep windows painted while a long file is read.
