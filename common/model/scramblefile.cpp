@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -141,12 +142,10 @@ void ScrambleBytes(QByteArray &bytes, bool scramble)
     scrambleSpan(data, data, bytes.size(), scramble);
 }
 
-bool UnscrambleToMemory(const QString &source, QByteArray &plain)
+namespace {
+
+bool unscrambleInto(QFile &in, const QString &source, QByteArray &plain)
 {
-    plain.clear();
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(u"Ошибка открытия исходного файла: ", source);
     // Read piece by piece into a small buffer that stays in the cache, and
     // unscramble from there into place: the text is written to memory once.
     constexpr qsizetype Piece = Stretch * 26;  // about 64 KB
@@ -181,6 +180,23 @@ bool UnscrambleToMemory(const QString &source, QByteArray &plain)
     }
     plain = std::move(bytes);
     return true;
+}
+
+} // namespace
+
+bool UnscrambleToMemory(const QString &source, QByteArray &plain)
+{
+    plain.clear();
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(u"Ошибка открытия исходного файла: ", source);
+    // A file too large for the memory counts as one that cannot be read.
+    try {
+        return unscrambleInto(in, source, plain);
+    } catch (const std::bad_alloc &) {
+        plain.clear();
+        return fail(u"Ошибка копирования исходного файла: ", source);
+    }
 }
 
 QString ScrambledPathOf(const QString &plainPath)
