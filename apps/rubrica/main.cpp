@@ -75,6 +75,8 @@ int main(int argc, char **argv)
     TProgramStart start;
     start.title = QStringLiteral("Ruzuzavidev");
     start.version = QStringLiteral(" v2.9");
+    // The caption is the title, a blank and the version: "Ruzuzavidev  v2.9".
+    start.captionSeparator = QStringLiteral(" ");
     start.settingsSlots = {SettingsSlot::DataDir, SettingsSlot::Carts, SettingsSlot::Carts2};
     start.probeModules = true;
     start.passwordFile = QStringLiteral("user.sp");

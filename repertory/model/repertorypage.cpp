@@ -2,12 +2,9 @@
 
 #include "rubrictext.h"
 
-#include "common/model/delutil.h"
 #include "common/model/scramblefile.h"
-#include "common/model/tempfolder.h"
 #include "common/model/textutil.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -67,11 +64,6 @@ void TRepertoryPage::Setup(const QString &dataDir, int pageIndex)
     SourceMarker = QString::fromUtf16(f.marker);
     if (dataDir.isEmpty())
         return;
-    // The plain text goes to the private temporary folder rather than beside
-    // the scrambled file: the program folder may be read-only, and its
-    // "rubrica.ini" holds the practitioner's last category.
-    RepertoryFile = TempDirectory() + QStringLiteral("/") + QString::fromUtf16(f.repertory) + u'-'
-        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".ini");
     m_scrambled = dataDir + QStringLiteral("/") + QString::fromUtf16(f.repertory) + QStringLiteral(".dat");
     RemedyListFile = dataDir + QStringLiteral("/") + QString::fromUtf16(f.remedies);
     CorrespondenceFile = dataDir + QStringLiteral("/") + QString::fromUtf16(f.correspondences);
@@ -94,12 +86,12 @@ bool TRepertoryPage::LoadInstalled()
     Repertory.Clear();
     if (m_scrambled.isEmpty() || !QFileInfo::exists(m_scrambled))
         return false;
-    if (!ScrambleFile(m_scrambled, RepertoryFile, false)) {
-        AShadeDeleteFile(RepertoryFile);
+    // Unscrambled in memory: the plain text never lands on disk.
+    QByteArray plain;
+    if (!UnscrambleToMemory(m_scrambled, plain))
         return false;
-    }
-    Installed = Repertory.LoadRepertory(RepertoryFile);
-    AShadeDeleteFile(RepertoryFile);
+    Repertory.Load(std::move(plain));
+    Installed = true;
     return Installed;
 }
 
