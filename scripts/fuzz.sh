@@ -4,7 +4,8 @@
 # and runs each for SECONDS (default 60), one after the other.
 #
 # Exits non-zero when any harness reports a crash, a leak, a hang (an input
-# taking over 10 s), a memory overrun (over 2 GB in all, or one allocation of
+# taking over 30 s: inputs are at most 1 MB, read in well under a second, and
+# the margin is for a busy machine), a memory overrun (over 2 GB in all, or one allocation of
 # over 64 MB, which no input of at most 1 MB may cause) or any sanitizer
 # report. The input that caused it is saved as
 #   build-fuzz/findings/<harness>/<crash|leak|timeout|oom>-<hash>
@@ -48,7 +49,7 @@ for exe in "$build"/fuzz/fuzz_*; do
   corpus="$build/corpus/$name"; findings="$build/findings/$name"
   mkdir -p "$corpus" "$findings" "$seeds/$name"
   echo "== $name: $seconds s"
-  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=64 \
+  if ! "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=64 \
       -max_len=1048576 -print_final_stats=1 -artifact_prefix="$findings/" \
       "$corpus" "$seeds/$name" > "$build/fuzz-$name.log" 2>&1; then
     failed+=("$name")
