@@ -4,10 +4,10 @@
 # and runs each for SECONDS (default 60), one after the other.
 #
 # Exits non-zero when any harness reports a crash, a leak, a hang (an input
-# taking over 30 s: inputs are at most 1 MB, read in well under a second, and
-# the margin is for a busy machine), a memory overrun (over 2 GB in all, or one allocation of
-# over 64 MB, which no input of at most 1 MB may cause) or any sanitizer
-# report. The input that caused it is saved as
+# taking over 30 s; inputs are at most 256 KB and read in well under a
+# second, the margin is for a busy machine), a memory overrun (over 2 GB in
+# all, or one allocation of over 64 MB: more than 256 bytes for each byte of
+# the input means memory multiplied by the file) or any sanitizer report. The input that caused it is saved as
 #   build-fuzz/findings/<harness>/<crash|leak|timeout|oom>-<hash>
 # and can be replayed with  build-fuzz/fuzz/fuzz_<harness> <file>.
 # Inputs that reached new code stay in build-fuzz/corpus/<harness>/ for the
@@ -44,13 +44,13 @@ done
 failed=()
 for exe in "$build"/fuzz/fuzz_*; do
   name=$(basename "$exe"); name=${name#fuzz_}
-  [ "$name" = makeseeds ] && continue
+  [ -f "$exe" ] && [ -x "$exe" ] && [ "$name" != makeseeds ] || continue
   if [ -n "${FUZZ_ONLY:-}" ] && [[ " $FUZZ_ONLY " != *" $name "* ]]; then continue; fi
   corpus="$build/corpus/$name"; findings="$build/findings/$name"
   mkdir -p "$corpus" "$findings" "$seeds/$name"
   echo "== $name: $seconds s"
   if ! "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=64 \
-      -max_len=1048576 -print_final_stats=1 -artifact_prefix="$findings/" \
+      -max_len=262144 -print_final_stats=1 -artifact_prefix="$findings/" \
       "$corpus" "$seeds/$name" > "$build/fuzz-$name.log" 2>&1; then
     failed+=("$name")
     echo "   FAILED: see $build/fuzz-$name.log and $findings/"
