@@ -1,10 +1,8 @@
-// The repertory text: the streaming loader, then what the windows do with
+// The repertory text: the loader (over the unscrambled bytes in memory), then what the windows do with
 // the tree (names, sections, searches, remedy names and a repertorization).
 #include "fuzzsupport.h"
 
 #include "repertory/model/repertorypage.h"
-
-#include <QBuffer>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -14,13 +12,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray bytes = Fuzz::input(data, size).toByteArray();
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-
     TRepertoryPage page;
     page.Setup(QString(), 0);
-    page.Installed = page.Repertory.Load(in);
+    page.Repertory.Load(Fuzz::input(data, size).toByteArray());
+    page.Installed = true;
     TRepertory &rep = page.Repertory;
 
     // A few records from each end: the full names walk their siblings.

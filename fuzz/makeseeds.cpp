@@ -141,6 +141,27 @@ int main(int argc, char **argv)
         if (handbook.hasPage(n))
             seed("mhtarchive", QStringLiteral("page-%1.mht").arg(n), handbook.page(n));
 
+    // Case-analysis tables and help, unscrambled; the demo questionings.
+    for (const char *name : {"analyse1", "analyse2", "analyse3", "analyse_sinc"}) {
+        QByteArray plain;
+        if (UnscrambleToMemory(bin + u'/' + QLatin1StringView(name) + QStringLiteral(".dat"), plain))
+            seed("analysis", QLatin1StringView(name) + QStringLiteral(".txt"), plain);
+    }
+    for (const char *name : {"helpa", "helpc"}) {
+        QByteArray plain;
+        if (UnscrambleToMemory(bin + u'/' + QLatin1StringView(name) + QStringLiteral(".dat"), plain))
+            seed("helptree", QLatin1StringView(name) + QStringLiteral(".rtf"), plain);
+    }
+    for (int i = 0; i < cardFiles.size(); ++i) {
+        const QString base = QFileInfo(cardFiles[i]).completeBaseName();
+        const QByteArray receptions = readAll(cards.filePath(base + QStringLiteral(".dat")));
+        const qsizetype at = receptions.indexOf("QUESFULL=");
+        if (at >= 0) {
+            const qsizetype end = receptions.indexOf('\r', at);
+            seed("analysis", base + QStringLiteral("-ques.txt"), receptions.mid(at + 9, end < 0 ? -1 : end - at - 9));
+        }
+    }
+
     seed("password", QStringLiteral("user.sp"), readAll(bin + QStringLiteral("/user.sp")));
     return 0;
 }
