@@ -329,11 +329,19 @@ void TFormMedCart2::ACT_NEWExecute()
     m_reception->ComputeCycle(Entries(), -1);
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return;
+    putEntry(-1, [this](TReceptionItem &e) { m_reception->StoreReception(e); });
+}
+
+void TFormMedCart2::putEntry(int row, const std::function<void(TReceptionItem &)> &fill)
+{
     auto entry = std::make_unique<TReceptionItem>();
     InitReception(nullptr, *entry);
-    m_reception->StoreReception(*entry);
+    fill(*entry);
     TReceptionItem *raw = entry.get();
-    m_entries.push_back(std::move(entry));
+    if (row >= 0 && row < int(m_entries.size()))
+        m_entries[size_t(row)] = std::move(entry);
+    else
+        m_entries.push_back(std::move(entry));
     relist(raw);
 }
 
@@ -353,12 +361,7 @@ void TFormMedCart2::ACT_NEW2Execute()
     m_reception->SetTypeIndex(plan->kindIndex() + 1);
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return;
-    auto entry = std::make_unique<TReceptionItem>();
-    InitReception(nullptr, *entry);
-    m_reception->StoreReception(*entry);
-    TReceptionItem *raw = entry.get();
-    m_entries[size_t(row)] = std::move(entry);
-    relist(raw);
+    putEntry(row, [this](TReceptionItem &e) { m_reception->StoreReception(e); });
 }
 
 void TFormMedCart2::ACT_NEW3Execute()
@@ -367,13 +370,10 @@ void TFormMedCart2::ACT_NEW3Execute()
     m_plan->ResetPlan();
     if (ExecDialog(m_plan) != QDialog::Accepted)
         return;
-    auto entry = std::make_unique<TReceptionItem>();
-    InitReception(nullptr, *entry);
-    entry->Planned = true;
-    m_plan->StorePlan(*entry);
-    TReceptionItem *raw = entry.get();
-    m_entries.push_back(std::move(entry));
-    relist(raw);
+    putEntry(-1, [this](TReceptionItem &e) {
+        e.Planned = true;
+        m_plan->StorePlan(e);
+    });
 }
 
 void TFormMedCart2::ACT_EDITExecute()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ protected:
 private:
     // Sorts the entries by day, refills the list and selects the entry.
     void relist(const TReceptionItem *select);
+    // A new entry, filled by fill, in place of row (or at the end for -1),
+    // then selected.
+    void putEntry(int row, const std::function<void(TReceptionItem &)> &fill);
     bool editReception(TReceptionItem &entry, int position);
 
     std::vector<std::unique_ptr<TReceptionItem>> m_entries;

@@ -27,14 +27,8 @@ TChosenGrid::TChosenGrid(QWidget *parent) : QAbstractScrollArea(parent)
 
 void TChosenGrid::SetRowScroll(TRowScroll *scroll)
 {
-    if (!scroll || scroll == m_scroll)
-        return;
-    if (m_scroll && m_scroll->parent() == this)
-        delete m_scroll;
-    m_scroll = scroll;
-    m_scroll->Attach(verticalScrollBar());
-    connect(m_scroll, &TRowScroll::Changed, viewport(), qOverload<>(&QWidget::update));
-    updateScrollBar();
+    if (TRowScroll::Share(m_scroll, scroll, this))
+        updateScrollBar();
 }
 
 void TChosenGrid::SetPage(const TRepertoryPage *page)

@@ -45,14 +45,8 @@ TResultsGrid::TResultsGrid(QWidget *parent) : QAbstractScrollArea(parent)
 
 void TResultsGrid::SetRowScroll(TRowScroll *scroll)
 {
-    if (!scroll || scroll == m_scroll)
-        return;
-    if (m_scroll && m_scroll->parent() == this)
-        delete m_scroll;
-    m_scroll = scroll;
-    m_scroll->Attach(verticalScrollBar());
-    connect(m_scroll, &TRowScroll::Changed, viewport(), qOverload<>(&QWidget::update));
-    updateScrollBars();
+    if (TRowScroll::Share(m_scroll, scroll, this))
+        updateScrollBars();
 }
 
 void TResultsGrid::SetPage(const TRepertoryPage *page)

@@ -1,5 +1,6 @@
 #include "rowscroll.h"
 
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -24,6 +25,18 @@ void TRowScroll::SetCapacity(const QObject *grid, int rows)
         it->second = rows;
     }
     update(m_top);
+}
+
+bool TRowScroll::Share(TRowScroll *&current, TRowScroll *scroll, QAbstractScrollArea *grid)
+{
+    if (!scroll || scroll == current)
+        return false;
+    if (current && current->parent() == grid)
+        delete current;
+    current = scroll;
+    current->Attach(grid->verticalScrollBar());
+    connect(current, &TRowScroll::Changed, grid->viewport(), qOverload<>(&QWidget::update));
+    return true;
 }
 
 void TRowScroll::Attach(QScrollBar *bar)

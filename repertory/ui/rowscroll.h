@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QAbstractScrollArea;
 class QScrollBar;
 
 // The vertical scroll of the rubric rows that the chosen-rubric grid and the
@@ -25,6 +26,11 @@ public:
     // Keeps the bar's range, page step and value equal to this scroll, and
     // moves the scroll when the bar moves.
     void Attach(QScrollBar *bar);
+
+    // Makes scroll the one that grid's rows follow: attaches its vertical bar
+    // and repaints it on every change. A scroll the grid made for itself goes
+    // when another takes its place. False when nothing changed.
+    static bool Share(TRowScroll *&current, TRowScroll *scroll, QAbstractScrollArea *grid);
 
     int RowCount() const { return m_rows; }
     // At least one, so that a very low grid still shows its top row.
