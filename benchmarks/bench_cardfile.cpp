@@ -1,6 +1,9 @@
 // Loading one category of the card folder: 10,000 generated cards with 20
-// receptions each, against reading the same files' bytes. Exporting and
-// importing the same folder as a patient base file, against copying its files.
+// receptions each, against reading the same files' bytes; then filling and
+// sorting the main window's card list with them (switching the category).
+// Exporting and importing the same folder as a patient base file, against
+// copying its files.
+#include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/patientbase.h"
@@ -174,12 +177,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_cardfile: loaded %zu cards, %zu receptions\n", cards, receptions);
         return 1;
     }
+    // Switching to the category in the main window: load, then fill and sort
+    // the card list (the view shows only the rows on screen).
+    double fill = 1e30, switchTotal = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        TCardListModel model;
+        CardList fresh;
+        QElapsedTimer st;
+        st.start();
+        LoadCards(fresh, QStringLiteral("Бенчмарк"), categories, folder);
+        QElapsedTimer ft;
+        ft.start();
+        model.setCards(std::move(fresh));
+        fill = std::min(fill, ft.nsecsElapsed() / 1e9);
+        switchTotal = std::min(switchTotal, st.nsecsElapsed() / 1e9);
+        if (model.rowCount() != kCards) {
+            std::fprintf(stderr, "bench_cardfile: the list holds %d rows\n", model.rowCount());
+            return 1;
+        }
+    }
     print("cards", double(cards));
     print("receptions", double(receptions));
     print("bytes_mb", bytes / 1e6);
     print("read_bytes_s", read);
     print("load_category_s", load);
     print("load_over_read_ratio", load / read);
+    print("fill_list_s", fill);
+    print("switch_category_s", switchTotal);
+    print("fill_over_load_ratio", fill / load);
 
     // The patient base file. Every run starts from folders removed beforehand,
     // so each side writes into an empty folder.

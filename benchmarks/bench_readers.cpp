@@ -1,17 +1,24 @@
-// The classification reader on the whole Russian ICD-10: loading the file
-// into the tree model and one search over every node. Prints "name: value"
-// lines; times are medians of several runs, with the plain read of the same
-// file as the baseline.
+// The readers' file work. RTF articles (generated here): an article that
+// never closes, read from an encyclopedia file, and long tables, each against
+// reading the same bytes. Then, when the test corpus is there, the
+// classification reader on the whole Russian ICD-10: loading the file into the
+// tree model and one search over every node. Prints "name: value" lines;
+// times are medians of several runs, with the plain read of the same file as
+// the baseline.
 #include "readers/model/classification.h"
+#include "readers/model/encyclopedia.h"
+#include "readers/model/readerfilewriter.h"
 #include "readers/model/readerpack.h"
 #include "readers/model/readertree.h"
 
 #include "common/model/messages.h"
+#include "common/model/rtfreader.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,11 +44,91 @@ void print(const char *name, double value)
     std::printf("%s: %.3f\n", name, value);
 }
 
+double readBytesMs(const QString &path)
+{
+    return medianMs(5, [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        volatile qsizetype n = f.readAll().size();
+        (void)n;
+    });
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+QByteArray tableRtf(int rows)
+{
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int r = 0; r < rows; ++r)
+        rtf += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl row " + QByteArray::number(r) + "\\cell value\\cell\\row\n";
+    return rtf + "\\pard end\\par}";
+}
+
+// An encyclopedia article of 40 MB that never closes, and RTF tables of 10,000
+// and 50,000 rows.
+void rtfBenchmarks(const QTemporaryDir &dir)
+{
+    QByteArray body = "{\\rtf1\\ansi\\ansicpg1251 ";
+    const QByteArray line = "{\\b word} word \\'e0\\'e1 word word word word word word\\par\n";
+    while (body.size() < 40 * 1024 * 1024)
+        body += line;
+    QList<TReaderRecord> entries{TReaderRecord{0, "A", 0}};
+    entries[0].field3 = qint32(TReaderFileWriter::indexSize(entries));
+    const QString book = dir.filePath(QStringLiteral("mmpuredb.dat"));
+    writeFile(book, TReaderFileWriter::indexPart(entries) + TReaderFileWriter::block(0, body));
+    const double readMs = readBytesMs(book);
+    TEncyclopedia encyclopedia;
+    encyclopedia.load(book, dir.filePath(QStringLiteral("none.ndx")));
+    qsizetype got = 0;
+    const double scanMs = medianMs(3, [&] {
+        QByteArray rtf;
+        QString error;
+        encyclopedia.readArticle(0, &rtf, &error);
+        got = rtf.size();
+    });
+    print("rtf_unclosed_mib", body.size() / 1048576.0);
+    print("rtf_unclosed_read_article_mib", got / 1048576.0);
+    print("rtf_unclosed_read_bytes_ms", readMs);
+    print("rtf_unclosed_read_article_ms", scanMs);
+    print("rtf_unclosed_read_article_vs_read", scanMs / std::max(readMs, 1e-3));
+
+    double perRow[2] = {0, 0};
+    const int sizes[2] = {10000, 50000};
+    for (int k = 0; k < 2; ++k) {
+        const QString path = dir.filePath(QStringLiteral("table%1.rtf").arg(sizes[k]));
+        writeFile(path, tableRtf(sizes[k]));
+        const double tableReadMs = readBytesMs(path);
+        const double parseMs = medianMs(3, [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            QTextDocument doc;
+            TRtfReader::read(f.readAll(), &doc);
+        });
+        perRow[k] = parseMs / sizes[k];
+        const QByteArray name = "rtf_table_" + QByteArray::number(sizes[k] / 1000) + "k_rows";
+        print(QByteArray(name + "_read_bytes_ms").constData(), tableReadMs);
+        print(QByteArray(name + "_parse_ms").constData(), parseMs);
+        print(QByteArray(name + "_parse_vs_read").constData(), parseMs / std::max(tableReadMs, 1e-3));
+    }
+    // 1 when the time per row does not grow with the table.
+    print("rtf_table_per_row_50k_vs_10k", perRow[1] / std::max(perRow[0], 1e-9));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir rtfDir;
+    rtfBenchmarks(rtfDir);
+
     QFile tsv(QStringLiteral(SUITE_CORPUS_DIR "/mkb10.tsv"));
     if (!tsv.open(QIODevice::ReadOnly)) {
         std::printf("skipped: the corpus is not here\n");

@@ -4,11 +4,13 @@
 // (250,000 rubrics, 2,500,000 remedy entries) and, when the test corpus is
 // there, Kent's Repertory converted into the repertory text at run time.
 // Each is scrambled into a private folder and loaded the way rubrica loads
-// it (unscramble, parse, build the tree, delete the plain file).
+// it: read the scrambled file, unscramble it in memory, parse it and build
+// the tree. The baseline is the first two steps alone; the goals are a full
+// load of at most 3 times the baseline and, for the generated repertory, at
+// most 200 ms on a quiet machine.
 #include "repertory/model/repertorypage.h"
 
 #include "common/model/cp1251.h"
-#include "common/model/delutil.h"
 #include "common/model/scramblefile.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QTextStream>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -231,6 +234,27 @@ double bestMs(int runs, F &&f)
     return best;
 }
 
+// Processor time of the process (user and system), for a machine that is busy
+// with other work: wall-clock figures then mostly measure the waiting.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+template<typename F>
+double bestCpuMs(int runs, F &&f)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const double start = cpuMs();
+        f();
+        best = std::min(best, cpuMs() - start);
+    }
+    return best;
+}
+
 template<typename F>
 double medianMs(int runs, F &&f)
 {
@@ -248,67 +272,75 @@ double medianMs(int runs, F &&f)
 void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside, const QString &begins)
 {
     std::printf("[%s]\n", label);
-    const QString plain = dir + QStringLiteral("/plain.ini");
-    {
-        QFile f(plain);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
-            std::printf("error: cannot write %s\n", qPrintable(plain));
-            return;
-        }
-    }
     // The data folder as rubrica sees it: the scrambled repertory only.
     const QString data = dir + QStringLiteral("/data");
     QDir().mkpath(data);
     const QString dat = data + QStringLiteral("/rubrica.dat");
-    ScrambleFile(plain, dat, true);
+    {
+        QByteArray scrambled = text;
+        ScrambleBytes(scrambled, true);
+        QFile f(dat);
+        if (!f.open(QIODevice::WriteOnly) || f.write(scrambled) != scrambled.size()) {
+            std::printf("error: cannot write %s\n", qPrintable(dat));
+            return;
+        }
+    }
 
     print("text bytes", double(text.size()), 0);
     const double readMs = bestMs(5, [&] {
-        QFile f(plain);
+        QFile f(dat);
         f.open(QIODevice::ReadOnly);
         const QByteArray all = f.readAll();
         if (all.size() != text.size())
             std::printf("error: short read\n");
     });
-    // The same read into memory that is already mapped: the pure copy, without
-    // the page faults of fresh memory that the figure above includes.
-    QByteArray reused(text.size(), Qt::Uninitialized);
-    const double copyMs = bestMs(5, [&] {
-        QFile f(plain);
-        f.open(QIODevice::ReadOnly);
-        if (f.read(reused.data(), reused.size()) != reused.size())
-            std::printf("error: short read\n");
+    // The baseline: what any load must do before parsing.
+    QByteArray plain;
+    const double baselineMs = bestMs(5, [&] {
+        if (!UnscrambleToMemory(dat, plain) || plain.size() != text.size())
+            std::printf("error: cannot unscramble\n");
     });
-    const QString target = dir + QStringLiteral("/unscrambled.ini");
-    const double unscrambleMs = bestMs(3, [&] { ScrambleFile(dat, target, false); });
-
-    // The parts of the load on their own: parsing the plain text, shredding it.
+    const double baselineCpuMs = bestCpuMs(5, [&] { UnscrambleToMemory(dat, plain); });
     {
+        // The parse alone, on a text already in memory (its own copy, as the
+        // parse makes the text its store).
         TRepertory rep;
-        print("parse ms", bestMs(3, [&] { rep.LoadRepertory(target); }));
+        double parseMs = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            QByteArray copy(plain.constData(), plain.size());
+            QElapsedTimer t;
+            t.start();
+            rep.Load(std::move(copy));
+            parseMs = std::min(parseMs, double(t.nsecsElapsed()) / 1e6);
+        }
+        print("parse ms", parseMs);
     }
-    print("delete ms", bestMs(1, [&] { AShadeDeleteFile(target); }));
+    plain = QByteArray();
 
     auto page = std::make_unique<TRepertoryPage>();
     page->Setup(data, 0);
     double loadMs = 1e300;
     size_t memory = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         page->Repertory.Clear();
         malloc_trim(0);
         const size_t before = heapInUse();
         QElapsedTimer t;
         t.start();
-        page->LoadInstalled();
+        if (!page->LoadInstalled())
+            std::printf("error: not installed\n");
         loadMs = std::min(loadMs, double(t.nsecsElapsed()) / 1e6);
         memory = heapInUse() - before;
     }
     print("read ms", readMs);
-    print("unscramble ms", unscrambleMs);
+    print("read + unscramble ms", baselineMs);
+    const double loadCpuMs = bestCpuMs(5, [&] { page->LoadInstalled(); });
     print("full load ms", loadMs);
+    print("load / (read + unscramble)", loadMs / baselineMs);
+    print("read + unscramble cpu ms", baselineCpuMs);
+    print("full load cpu ms", loadCpuMs);
+    print("load / (read + unscramble), cpu", loadCpuMs / baselineCpuMs);
     print("load / read", loadMs / readMs);
-    print("read ms (into mapped memory)", copyMs);
-    print("load / read (into mapped memory)", loadMs / copyMs);
     print("rubrics", double(page->Repertory.RecordCount()), 0);
     print("tree bytes per text byte", double(memory) / double(text.size()));
     print("tree bytes per text byte (own count)", double(page->Repertory.MemoryUsed()) / double(text.size()));

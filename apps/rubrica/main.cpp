@@ -1,14 +1,11 @@
 // rubrica: repertories, case analysis and the patient card file.
-#include "analysis/model/analysisdata.h"
+#include "cardfile/ui/formmainrep.h"
 #include "common/model/globalvar.h"
+#include "common/ui/formdialog.h"
 #include "common/ui/formsplash.h"
 #include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
-
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -38,43 +35,37 @@ QWidget *createWindows()
     QWidget *mainWindow = nullptr;
     for (const Step &s : steps) {
         SplashProtocol(QStringLiteral("Загрузка форм... ") + QString::fromUtf16(s.protocol));
-        if (QStringView(s.className) == u"FormRepertorize") {
+        const QStringView name(s.className);
+        if (name == u"FormMainRep") {
+            mainWindow = new TFormMainRep;
+            continue;
+        }
+        if (name == u"FormRepertorize") {
             new TFormRepertorize(mainWindow);
             continue;
         }
-        auto *w = new TPlaceholderWindow(QString::fromUtf16(s.className), QString::fromUtf16(s.caption), mainWindow);
-        if (!mainWindow)
-            mainWindow = w;
-    }
-    // Until the card file's main window exists: a way into the repertorization in free mode.
-    if (auto *main = qobject_cast<TPlaceholderWindow *>(mainWindow)) {
-        auto *central = new QWidget(main);
-        auto *layout = new QVBoxLayout(central);
-        layout->addStretch();
-        layout->addWidget(new QLabel(main->windowTitle(), central), 0, Qt::AlignCenter);
-        auto *rep = new QPushButton(QStringLiteral("Реперторизация"), central);
-        rep->setObjectName(QStringLiteral("ACT_REP"));
-        QObject::connect(rep, &QPushButton::clicked, main, [] {
-            FormRepertorize()->SetMode(0);
-            FormRepertorize()->exec();
-        });
-        layout->addWidget(rep, 0, Qt::AlignCenter);
-        layout->addStretch();
-        main->setCentralWidget(central);
+        if (name == u"FormDialog") {
+            CreateFormDialog(mainWindow);
+            continue;
+        }
+        // The questioning editor and its search open on demand, one per use.
+        if (name == u"FormSimpleQues" || name == u"FormQuesSearch")
+            continue;
+        if (name == u"FormSearchPatient") {
+            static_cast<TFormMainRep *>(mainWindow)->SearchDialog();
+            continue;
+        }
+        new TPlaceholderWindow(QString::fromUtf16(s.className), QString::fromUtf16(s.caption), mainWindow);
     }
     return mainWindow;
 }
 
-void loadData(QWidget *)
+void loadData(QWidget *mainWindow)
 {
     SplashProtocol(QStringLiteral("Загрузка данных..."));
-    SplashProtocol(QStringLiteral("Загрузка данных... Пациенты"));
-    SplashProtocol(QStringLiteral("Загрузка данных... Ruzuzavidev"));
-    // The section links belong to the analysis window's creation; until that
-    // window exists they load here, before the tables the grids are built from.
-    AnalysisData().LoadQuesLinks(GlobalVar().dataDir(), SplashProtocol);
-    AnalysisData().LoadAnalysisData(GlobalVar().dataDir(), SplashProtocol);
-    FormRepertorize()->LoadAll(SplashProtocol);
+    // Categories, the last category and its cards, then the repertories (the
+    // analysis data loads before them once its window exists).
+    static_cast<TFormMainRep *>(mainWindow)->LoadAll(SplashProtocol);
 }
 
 } // namespace
@@ -84,6 +75,8 @@ int main(int argc, char **argv)
     TProgramStart start;
     start.title = QStringLiteral("Ruzuzavidev");
     start.version = QStringLiteral(" v2.9");
+    // The caption is the title, a blank and the version: "Ruzuzavidev  v2.9".
+    start.captionSeparator = QStringLiteral(" ");
     start.settingsSlots = {SettingsSlot::DataDir, SettingsSlot::Carts, SettingsSlot::Carts2};
     start.probeModules = true;
     start.passwordFile = QStringLiteral("user.sp");

@@ -50,6 +50,17 @@ void showUpdateError()
 
 } // namespace
 
+QString ReceptionsUnreadableText(const QString &path)
+{
+    return QStringLiteral("Ошибка чтения файла с приемами: \"") + path +
+           QStringLiteral("\".\rПриемы этого пациента не сохраняются, файл остается без изменений.");
+}
+
+QString ReceptionFilePath(const TCartItem &card, const QString &folder)
+{
+    return siblingPath(folder, card, u".dat");
+}
+
 QString CardFolder()
 {
     const QString slot = GlobalVar().Settings[SettingsSlot::Carts2];
@@ -83,7 +94,9 @@ void LoadCards(CardList &list, const QString &category, const QStringList &categ
         for (const CardKey &k : kCardKeys)
             (*card).*(k.field) = ini.readString(kSection, QString::fromUtf16(k.key));
         // A missing reception file simply fails to open: the card has no receptions.
-        ReadReceptionFile(siblingPath(folder, *card, u".dat"), *card, fresh);
+        const QString dat = siblingPath(folder, *card, u".dat");
+        if (!ReadReceptionFile(dat, *card, fresh) && QFileInfo::exists(dat))
+            card->ReceptionsUnreadable = true;
         list.push_back(std::move(card));
     }
 }
@@ -96,7 +109,8 @@ bool LoadReceptions(TCartItem &card, const QString &folder)
     card.Receptions.clear();
     TReceptionItem fresh;
     InitReception(&card, fresh);
-    return ReadReceptionFile(dat, card, fresh);
+    card.ReceptionsUnreadable = !ReadReceptionFile(dat, card, fresh);
+    return !card.ReceptionsUnreadable;
 }
 
 bool SaveCardFile(const TCartItem &card, const QString &category, const QString &folder)
@@ -115,6 +129,10 @@ bool SaveCardFile(const TCartItem &card, const QString &category, const QString 
 bool SaveReceptions(const TCartItem &card, const QString &folder)
 {
     const QString dat = siblingPath(folder, card, u".dat");
+    if (card.ReceptionsUnreadable) {
+        ShowError(QString(), ReceptionsUnreadableText(dat));
+        return false;
+    }
     if (!card.FileName.isEmpty() && WriteFileAtomic(dat, SerializeReceptions(card)))
         return true;
     ShowError(QString(), QStringLiteral("Ошибка записи файла с приемами: \"") + dat +

@@ -37,8 +37,14 @@ bool LoadReceptions(TCartItem &card, const QString &folder = CardFolder());
 bool SaveCard(TCartItem &card, const QString &category, const QString &folder = CardFolder());
 // The card file alone; keeps any other lines the file holds.
 bool SaveCardFile(const TCartItem &card, const QString &category, const QString &folder = CardFolder());
+// The message for a reception file that exists but could not be read.
+QString ReceptionsUnreadableText(const QString &path);
+QString ReceptionFilePath(const TCartItem &card, const QString &folder = CardFolder());
+
 // Rewrites "<name>.dat" from the array ("DATA" alone when it is empty). On
 // failure shows an error naming the file and returns false; the old file stays.
+// A card whose reception file could not be read is never written (the error
+// says so): the list in memory lacks what the file holds.
 bool SaveReceptions(const TCartItem &card, const QString &folder = CardFolder());
 
 // Nine random digits + ".ini", drawn again while a card file, reception file

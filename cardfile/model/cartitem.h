@@ -26,6 +26,9 @@ struct TCartItem
     QString Note3;
     QString Note4;
     QString FileName;     // "<name>.ini", without folder
+    // "<name>.dat" exists but could not be read: it is never rewritten from
+    // this (incomplete) list, so that no visit is lost by a save.
+    bool ReceptionsUnreadable = false;
 
     std::vector<std::unique_ptr<TReceptionItem>> Receptions; // file order
 

@@ -15,10 +15,18 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -107,7 +115,7 @@ QString siblingFolder(const QString &card, const QString &tag)
 }
 
 // Writes a file of the folder being built aside; the folder as a whole is put
-// in place only once complete, so a plain write suffices.
+// in place only once complete, so no temporary file per card is needed.
 bool writeAside(const QString &path, QByteArrayView data, QString *error)
 {
     QFile f(path);
@@ -116,8 +124,45 @@ bool writeAside(const QString &path, QByteArrayView data, QString *error)
         *error = f.errorString();
         return false;
     }
+#ifdef Q_OS_WIN
+    const bool synced = _commit(f.handle()) == 0;
+#elif defined(Q_OS_LINUX)
+    const bool synced = true;  // the whole folder is synced at once before the swap
+#else
+    const bool synced = ::fsync(f.handle()) == 0;
+#endif
+    if (!synced) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     f.close();
     return true;
+}
+
+// Puts what was written into the folder on the disk before it replaces the
+// old base, and afterwards the swap itself.
+bool syncFolder(const QString &path, QString *error)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    Q_UNUSED(error);
+    return true;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+#ifdef Q_OS_LINUX
+    const bool ok = ::syncfs(fd) == 0;
+#else
+    const bool ok = ::fsync(fd) == 0;
+#endif
+    if (!ok)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return ok;
+#endif
 }
 
 } // namespace
@@ -244,7 +289,6 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
 {
     BaseExportResult out;
     const QString dir = StripTrailingBackslashes(folder);
-    const QString targetPath = QFileInfo(target).canonicalFilePath();
     struct Item
     {
         QString name;
@@ -252,8 +296,8 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
     };
     std::vector<Item> items;
     for (const QString &name : ListFiles(dir, QStringLiteral("*"))) {
-        // A target kept in the card folder is not packed into itself.
-        if (!targetPath.isEmpty() && QFileInfo(dir + u'/' + name).canonicalFilePath() == targetPath)
+        // A target kept in the card folder (or linked into it) is not packed into itself.
+        if (IsSameFile(dir + u'/' + name, target))
             continue;
         items.push_back({name, Cp1251::encode(name)});
     }
@@ -376,8 +420,9 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
                 ++out.kept;
                 continue;
             }
-            if (!WriteFileAtomic(path, e.contents.toByteArray())) {
-                showCannotCreate(path);
+            QString error;
+            if (!WriteFileAtomic(path, e.contents.toByteArray(), &error)) {
+                ShowError(QString(), QStringLiteral("Ошибка создания файла:") + quoted(path) + u'.' + u'\n' + error);
                 out.result = BaseResult::WriteFailed;
                 return out;
             }
@@ -435,6 +480,11 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
             return abandon(QStringLiteral("Ошибка создания файла:") + quoted(source) + u'.' + u'\n' + error);
     }
 
+    {
+        QString error;
+        if (!syncFolder(aside, &error))
+            return abandon(QStringLiteral("Ошибка создания файла:") + quoted(card) + u'.' + u'\n' + error);
+    }
     std::error_code ec;
     const bool hadOld = QFileInfo(card).isDir();
     QString old;
@@ -454,6 +504,9 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
         }
         return abandon(message);
     }
+    // The swap reaches the disk before the old base is wiped.
+    QString ignored;
+    syncFolder(QFileInfo(card).absolutePath(), &ignored);
     if (hadOld)
         ADeleteDirReq(old);
     if (!out.refused.isEmpty())

@@ -7,23 +7,31 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-// Overwrites the contents with zeros and syncs them to disk.
-void overwrite(const QString &path, qint64 size)
+// Overwrites the contents with zeros and syncs them to disk, but only of a
+// regular file with no other name: the blocks of a second hard link (a backup
+// snapshot, say) are that file's contents too, and must survive the removal
+// of this name.
+void overwrite(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadWrite))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return;
+    struct stat st = {};
+    if (::fstat(f.handle(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return;
     const QByteArray zeros(64 * 1024, '\0');
-    for (qint64 left = size; left > 0;) {
+    for (qint64 left = st.st_size; left > 0;) {
         const qint64 n = f.write(zeros.constData(), qMin<qint64>(left, zeros.size()));
         if (n <= 0)
             break;
         left -= n;
     }
-    f.flush();
-    f.close();
+    ::fsync(f.handle());
 }
 
 } // namespace
@@ -43,11 +51,19 @@ bool AShadeDeleteFile(const QString &path)
     // the owner's write permission.
     if (IsWriteProtected(path))
         return false;
+    // Only the contents of a regular file with this one name are ours to wipe;
+    // of anything else (a device, a pipe, a file with further hard links) the
+    // name alone goes.
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return QFile::remove(path);
     // Move the file aside first: if the folder refuses, the file stays whole.
     const QString aside = info.absolutePath() + QStringLiteral("/.del") + RandomDigits(9);
     if (!QFile::rename(path, aside))
         return false;
-    overwrite(aside, info.size());
+    overwrite(aside);
     if (QFile::remove(aside))
         return true;
     // Could not remove what was moved aside: put it back under its name.

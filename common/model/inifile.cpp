@@ -39,9 +39,14 @@ bool IniFile::load()
     QFile f(m_path);
     if (!f.exists())
         return true;
-    if (!f.open(QIODevice::ReadOnly))
+    // A settings or card file far beyond any real one is damaged: reading it
+    // whole could take the machine's memory.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxFileSize)
         return false;
-    parse(f.readAll());
+    const QByteArray bytes = f.read(MaxFileSize + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > MaxFileSize)
+        return false;
+    parse(bytes);
     return true;
 }
 
@@ -233,8 +238,10 @@ QString IniReadText(const QString &file, const QString &section, const QString &
 
 bool IniWriteText(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    IniFile ini(resolve(file));
-    if (QFileInfo::exists(ini.path()) && !QFileInfo(ini.path()).isReadable())
+    IniFile ini;
+    ini.setPath(resolve(file));
+    // A file that cannot be read whole is never replaced by one holding this key only.
+    if (!ini.load())
         return false;
     ini.writeString(section, key, value);
     return ini.save();

@@ -13,11 +13,15 @@
 class IniFile
 {
 public:
+    // A larger file is not a settings or card file: it reads as damaged.
+    static constexpr qint64 MaxFileSize = 4 << 20;
+
     IniFile() = default;
-    // Reads the file; a missing or unreadable file gives an empty one.
+    // Reads the file; a missing, unreadable or oversized file gives an empty one.
     explicit IniFile(const QString &path);
 
-    // Re-reads the file. False when it exists but cannot be read.
+    // Re-reads the file. False when it exists but cannot be read, or is
+    // larger than MaxFileSize.
     bool load();
     // Parses text already read (Windows-1251 bytes).
     void parse(const QByteArray &bytes);
@@ -62,5 +66,5 @@ private:
 // The default when the file or the key is missing.
 QString IniReadText(const QString &file, const QString &section, const QString &key, const QString &defaultValue);
 // Writes one value and saves the file at once (creating it when missing).
-// False when the file cannot be created or written.
+// False when the file cannot be read, created or written.
 bool IniWriteText(const QString &file, const QString &section, const QString &key, const QString &value);

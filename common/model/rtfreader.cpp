@@ -14,8 +14,10 @@
 #include <QUrl>
 
 #include <array>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -291,6 +293,16 @@ qreal twipsToPixels(int twips)
 
 class Parser
 {
+    // One output step into a table cell, kept until the table is built.
+    struct CellOp
+    {
+        enum Kind : quint8 { Text, SetBlockFormat, SetBlockCharFormat, Block, Image } kind;
+        QString text;
+        QTextFormat format;
+        QTextFormat charFormat;
+    };
+    using Cell = std::vector<CellOp>;
+
 public:
     Parser(QByteArrayView data, QTextDocument *doc)
         : m_d(data)
@@ -317,6 +329,9 @@ private:
     void beginRow();
     void moveToPendingCell();
     void endTable();
+    void buildTable();
+    // Output at the cursor, or into the cell being read.
+    void out(CellOp::Kind kind, const QString &text, const QTextFormat &format, const QTextFormat &charFormat = {});
     void insertPicture();
     QTextCharFormat charFormat();
     QTextBlockFormat blockFormat() const;
@@ -366,12 +381,18 @@ private:
     int m_picW = 0, m_picH = 0, m_picWGoal = 0, m_picHGoal = 0, m_picScaleX = 100, m_picScaleY = 100;
     int m_pictures = 0;
 
-    // table being filled
-    QTextTable *m_table = nullptr;
+    // Table being read. Its cells are collected first and the table is built
+    // once, at its end, with all its rows: a table grown row by row makes the
+    // document re-index every cell for each new row, so long tables would
+    // slow down with the square of their rows.
+    std::optional<QTextTableFormat> m_tableFormat;  // set while a table is read
+    std::vector<std::vector<Cell>> m_tableCells;
+    int m_tableColumns = 0;
     QList<int> m_cellX;
     bool m_cellXFresh = false;  // "\trowd" seen: the next "\cellx" starts a new definition
     int m_row = -1;
     int m_col = 0;
+    int m_cursorCol = 0;  // the cell output goes to
     bool m_rowOpen = false;
     bool m_cellPending = false;
 };
@@ -466,7 +487,9 @@ bool Parser::closeGroup()
 void Parser::finishDocument()
 {
     flush();
-    m_cursor.setBlockFormat(blockFormat());
+    out(CellOp::SetBlockFormat, {}, blockFormat());
+    if (m_tableFormat)
+        buildTable();
     m_finished = true;
 }
 
@@ -773,7 +796,7 @@ void Parser::controlWord(const ControlWord &w)
     case Kw::Cell:
         ensureContext();
         flush();
-        m_cursor.setBlockFormat(blockFormat());
+        out(CellOp::SetBlockFormat, {}, blockFormat());
         if (m_rowOpen) {
             ++m_col;
             m_cellPending = true;
@@ -911,7 +934,7 @@ void Parser::flush()
     if (m_pending.isEmpty())
         return;
     ensureContext();
-    m_cursor.insertText(m_pending, charFormat());
+    out(CellOp::Text, m_pending, charFormat());
     m_pending.clear();
 }
 
@@ -924,7 +947,7 @@ void Parser::ensureContext()
             beginRow();
         else if (m_cellPending)
             moveToPendingCell();
-    } else if (m_table) {
+    } else if (m_tableFormat) {
         endTable();
     }
 }
@@ -932,7 +955,7 @@ void Parser::ensureContext()
 void Parser::beginRow()
 {
     const int columns = int(qBound<qsizetype>(1, m_cellX.size(), qsizetype(MaxColumns)));
-    if (!m_table) {
+    if (!m_tableFormat) {
         QTextTableFormat tf;
         tf.setBorder(1);
         tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -949,43 +972,96 @@ void Parser::beginRow()
         if (widths.size() == columns)
             tf.setColumnWidthConstraints(widths);
         tf.setBottomMargin(6);
-        // The document needs a paragraph before a table; when the table starts
-        // a paragraph of its own, that one takes no room.
-        if (m_cursor.block().length() == 1) {
-            QTextBlockFormat empty;
-            empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
-            m_cursor.setBlockFormat(empty);
-        }
-        m_table = m_cursor.insertTable(1, columns, tf);
-        m_row = 0;
-    } else {
-        m_table->appendRows(1);
-        m_row = m_table->rows() - 1;
-        if (columns > m_table->columns())
-            m_table->appendColumns(columns - m_table->columns());
+        m_tableFormat = tf;
+        m_tableColumns = columns;
+        m_tableCells.clear();
+    } else if (columns > m_tableColumns) {
+        m_tableColumns = columns;
     }
+    m_tableCells.emplace_back(size_t(m_tableColumns));
+    m_row = int(m_tableCells.size()) - 1;
     m_col = 0;
+    m_cursorCol = 0;
     m_cellPending = false;
     m_rowOpen = true;
-    m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
 }
 
 void Parser::moveToPendingCell()
 {
     m_cellPending = false;
-    if (m_col >= m_table->columns()) {
-        if (m_table->columns() < MaxColumns)
-            m_table->appendColumns(m_col - m_table->columns() + 1);
-        m_col = qMin(m_col, m_table->columns() - 1);
+    if (m_col >= m_tableColumns) {
+        if (m_tableColumns < MaxColumns)
+            m_tableColumns = m_col + 1;
+        m_col = qMin(m_col, m_tableColumns - 1);
     }
-    m_cursor = m_table->cellAt(m_row, m_col).lastCursorPosition();
+    m_cursorCol = m_col;
+}
+
+void Parser::out(CellOp::Kind kind, const QString &text, const QTextFormat &format, const QTextFormat &charFormat)
+{
+    if (m_tableFormat && m_row >= 0) {
+        std::vector<Cell> &row = m_tableCells[size_t(m_row)];
+        if (size_t(m_cursorCol) >= row.size())
+            row.resize(size_t(m_cursorCol) + 1);
+        row[size_t(m_cursorCol)].push_back(CellOp{kind, text, format, charFormat});
+        return;
+    }
+    switch (kind) {
+    case CellOp::Text: m_cursor.insertText(text, format.toCharFormat()); break;
+    case CellOp::SetBlockFormat: m_cursor.setBlockFormat(format.toBlockFormat()); break;
+    case CellOp::SetBlockCharFormat: m_cursor.setBlockCharFormat(format.toCharFormat()); break;
+    case CellOp::Block: m_cursor.insertBlock(format.toBlockFormat(), charFormat.toCharFormat()); break;
+    case CellOp::Image: m_cursor.insertImage(format.toImageFormat()); break;
+    }
+}
+
+// The table with all its rows at once, then each cell's content in turn.
+void Parser::buildTable()
+{
+    QTextTableFormat tf = *m_tableFormat;
+    QList<QTextLength> widths = tf.columnWidthConstraints();
+    if (!widths.isEmpty()) {
+        while (widths.size() < m_tableColumns)
+            widths.append(widths.last());
+        tf.setColumnWidthConstraints(widths);
+    }
+    // The document needs a paragraph before a table; when the table starts
+    // a paragraph of its own, that one takes no room.
+    if (m_cursor.block().length() == 1) {
+        QTextBlockFormat empty;
+        empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        m_cursor.setBlockFormat(empty);
+    }
+    const int rows = int(m_tableCells.size());
+    QTextTable *table = m_cursor.insertTable(rows, m_tableColumns, tf);
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<Cell> &row = m_tableCells[size_t(r)];
+        for (int c = 0; c < int(row.size()) && c < m_tableColumns; ++c) {
+            if (row[size_t(c)].empty())
+                continue;
+            QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+            for (const CellOp &op : row[size_t(c)]) {
+                switch (op.kind) {
+                case CellOp::Text: cursor.insertText(op.text, op.format.toCharFormat()); break;
+                case CellOp::SetBlockFormat: cursor.setBlockFormat(op.format.toBlockFormat()); break;
+                case CellOp::SetBlockCharFormat: cursor.setBlockCharFormat(op.format.toCharFormat()); break;
+                case CellOp::Block: cursor.insertBlock(op.format.toBlockFormat(), op.charFormat.toCharFormat()); break;
+                case CellOp::Image: cursor.insertImage(op.format.toImageFormat()); break;
+                }
+            }
+        }
+    }
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_tableFormat.reset();
+    m_tableCells.clear();
+    m_tableColumns = 0;
+    m_row = -1;
 }
 
 void Parser::endTable()
 {
-    m_cursor = m_table->lastCursorPosition();
-    m_cursor.movePosition(QTextCursor::NextBlock);
-    m_table = nullptr;
+    buildTable();
     m_rowOpen = false;
     m_cellPending = false;
 }
@@ -994,9 +1070,9 @@ void Parser::endParagraph()
 {
     ensureContext();
     flush();
-    m_cursor.setBlockFormat(blockFormat());
-    m_cursor.setBlockCharFormat(charFormat());
-    m_cursor.insertBlock(blockFormat(), charFormat());
+    out(CellOp::SetBlockFormat, {}, blockFormat());
+    out(CellOp::SetBlockCharFormat, {}, charFormat());
+    out(CellOp::Block, {}, blockFormat(), charFormat());
 }
 
 void Parser::insertPicture()
@@ -1019,7 +1095,7 @@ void Parser::insertPicture()
     f.setWidth(w);
     f.setHeight(h);
     ensureContext();
-    m_cursor.insertImage(f);
+    out(CellOp::Image, {}, f);
 }
 
 qsizetype skipSpace(QByteArrayView data)
@@ -1050,29 +1126,132 @@ QString TRtfReader::notRtfText()
 
 qsizetype TRtfReader::documentEnd(QByteArrayView data)
 {
-    qsizetype pos = 0;
-    const int start = rtfStart(data, pos);
-    if (start <= 0)
-        return start;
-    qsizetype depth = 0;
-    while (pos < data.size()) {
-        const char c = data[pos++];
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (--depth == 0)
-                return pos;
-        } else if (c == '\\' && pos < data.size()) {
-            if (isLetter(data[pos])) {
-                const ControlWord w = readControlWord(data, pos);
-                if (w.name == "bin" && w.param > 0)
-                    pos += qMin<qsizetype>(w.param, data.size() - pos);
-            } else {
-                ++pos;
-            }
-        }
+    TRtfEndScanner scanner;
+    return scanner.feed(data);
+}
+
+// The same reading of control words as readControlWord(), a byte at a time.
+void TRtfEndScanner::endWord(bool hasParam)
+{
+    m_state = State::Text;
+    if (!m_nameIsBin || !hasParam)
+        return;
+    const qint64 v = qBound<qint64>(-2147483647LL, m_negative ? -m_value : m_value, 2147483647LL);
+    if (v > 0) {
+        m_binaryLeft = v;
+        m_state = State::Binary;
     }
-    return 0;
+}
+
+void TRtfEndScanner::step(char c)
+{
+    switch (m_state) {
+    case State::Text:
+        if (c == '{') {
+            ++m_depth;
+        } else if (c == '}') {
+            if (--m_depth == 0) {
+                m_end = m_consumed + 1;
+                m_state = State::Done;
+            }
+        } else if (c == '\\') {
+            m_state = State::Backslash;
+        }
+        return;
+    case State::Backslash:
+        if (isLetter(c)) {
+            m_state = State::Name;
+            m_nameLength = 1;
+            m_nameIsBin = c == 'b';
+            m_negative = false;
+            m_value = 0;
+        } else {
+            m_state = State::Text;  // a control symbol: the byte is taken with it
+        }
+        return;
+    case State::Name:
+        if (isLetter(c)) {
+            static constexpr char bin[] = "bin";
+            m_nameIsBin = m_nameIsBin && m_nameLength < 3 && c == bin[m_nameLength];
+            ++m_nameLength;
+            return;
+        }
+        m_nameIsBin = m_nameIsBin && m_nameLength == 3;
+        if (c == '-') {
+            m_state = State::Minus;
+        } else if (isDigit(c)) {
+            m_state = State::Digits;
+            m_value = c - '0';
+        } else {
+            endWord(false);
+            if (c != ' ')
+                step(c);  // the delimiter is text of its own
+        }
+        return;
+    case State::Minus:
+        if (isDigit(c)) {
+            m_negative = true;
+            m_state = State::Digits;
+            m_value = c - '0';
+        } else {
+            // "-" without digits ends the word and is plain text; so is this byte.
+            endWord(false);
+            step(c);
+        }
+        return;
+    case State::Digits:
+        if (isDigit(c)) {
+            if (m_value < 100000000000LL)
+                m_value = m_value * 10 + (c - '0');
+            return;
+        }
+        endWord(true);
+        if (c != ' ')
+            step(c);  // "\bin" data starts at the delimiter when it is not a blank
+        return;
+    case State::Binary:
+        if (--m_binaryLeft <= 0)
+            m_state = State::Text;
+        return;
+    case State::Start:
+    case State::Done:
+    case State::NotRtf:
+        return;
+    }
+}
+
+qsizetype TRtfEndScanner::feed(QByteArrayView piece)
+{
+    for (qsizetype i = 0; i < piece.size(); ++i, ++m_consumed) {
+        if (m_state == State::Done)
+            return m_end;
+        if (m_state == State::NotRtf)
+            return -1;
+        const char c = piece[i];
+        if (m_state == State::Start) {
+            // Blanks, then "{\rtf"; its bytes then go through as any others.
+            static constexpr char magic[] = "{\\rtf";
+            if (m_magic == 0 && (c == ' ' || c == '\r' || c == '\n' || c == '\t'))
+                continue;
+            if (c != magic[m_magic]) {
+                m_state = State::NotRtf;
+                return -1;
+            }
+            if (++m_magic < 5)
+                continue;
+            m_state = State::Text;
+            const qsizetype at = m_consumed;
+            m_consumed -= 4;
+            for (int k = 0; k < 5; ++k, ++m_consumed)
+                step(magic[k]);
+            m_consumed = at;
+            continue;
+        }
+        step(c);
+    }
+    if (m_state == State::Done)
+        return m_end;
+    return m_state == State::NotRtf ? -1 : 0;
 }
 
 bool TRtfReader::read(QByteArrayView data, QTextDocument *document, QString *error)

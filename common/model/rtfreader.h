@@ -33,3 +33,33 @@ public:
     // The text of the error for data that is not RTF.
     static QString notRtfText();
 };
+
+// Finds where the first RTF document ends in data that arrives in pieces
+// (an article read from a book file chunk by chunk). Every byte is looked at
+// once, so a document that never closes costs the time of reading it, not of
+// rescanning it for every piece. It agrees with the reader on groups,
+// escapes and "\bin" data.
+class TRtfEndScanner
+{
+public:
+    // Feeds the next piece. Returns the document's length counted from the
+    // start of the first piece once it has ended (in this piece or before),
+    // 0 while it goes on, -1 when the data does not begin an RTF document.
+    qsizetype feed(QByteArrayView piece);
+
+private:
+    enum class State : quint8 { Start, Text, Backslash, Name, Minus, Digits, Binary, Done, NotRtf };
+    void step(char c);
+    void endWord(bool hasParam);
+
+    State m_state = State::Start;
+    qsizetype m_consumed = 0;  // bytes fed before the current one
+    qsizetype m_end = 0;
+    int m_magic = 0;           // bytes of "{\rtf" matched
+    qint64 m_depth = 0;
+    int m_nameLength = 0;
+    bool m_nameIsBin = false;
+    bool m_negative = false;
+    qint64 m_value = 0;
+    qint64 m_binaryLeft = 0;
+};

@@ -5,6 +5,9 @@
 
 // Scrambles (flag true) or unscrambles (flag false) source into target in blocks
 // of 2048 bytes; byte n of the file is combined with key byte n mod 155.
+// The target is replaced only by a whole new file: on any failure (a full
+// disk, a read error) it stays as it was. A target that is the source itself
+// (by name, link or hard link) is refused.
 // On failure returns false and sets LastDataError(); a success leaves it as it was.
 bool ScrambleFile(const QString &source, const QString &target, bool scramble);
 

@@ -84,8 +84,10 @@ int startProgram(QApplication &app, const TProgramStart &start)
         endNow(0);
     }
 
+    // The application name only: a display name would be appended to every
+    // window caption by the platform (" — МКБ"), and captions are the
+    // programs' own texts.
     QApplication::setApplicationName(start.title);
-    QApplication::setApplicationDisplayName(start.title);
     TGlobalVar &gv = GlobalVar();
     gv.Title = start.title;
     gv.Version = start.version;
@@ -115,7 +117,7 @@ int startProgram(QApplication &app, const TProgramStart &start)
         ShowError(QString(), QStringLiteral("Не удалось создать главное окно программы."));
         endNow(1);
     }
-    mainWindow->setWindowTitle(start.title + start.version);
+    mainWindow->setWindowTitle(start.title + start.captionSeparator + start.version);
     if (start.loadData)
         start.loadData(mainWindow);
 
@@ -137,8 +139,8 @@ int startProgram(QApplication &app, const TProgramStart &start)
     mainWindow->show();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     if (smokeTest()) {
-        QTimer::singleShot(0, &app, [&app] {
-            std::printf("event loop reached\n");
+        QTimer::singleShot(0, &app, [&app, mainWindow] {
+            std::printf("event loop reached\ncaption: %s\n", mainWindow->windowTitle().toUtf8().constData());
             app.quit();
         });
     }

@@ -11,6 +11,7 @@ struct TProgramStart
 {
     QString title;
     QString version;             // begins with a blank, e.g. " v2.9"
+    QString captionSeparator;    // between title and version in the main caption
     QList<int> settingsSlots;    // TSettings slots the program fills
     bool probeModules = false;   // rubrica's optional data modules
     QString passwordFile;        // empty: no password gate

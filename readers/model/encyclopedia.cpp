@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr qint64 ChunkSize = 64 * 1024;
@@ -32,8 +33,18 @@ void TEncyclopedia::load(const QString &dataPath, const QString &sectionsPath)
     m_stream.reset();
     QStringList names;
     QList<QStringList> sections;
-    if (loadEntries(dataPath, &names) && QFileInfo::exists(sectionsPath))
-        loadSections(sectionsPath, names, &sections);
+    // What the files make the loader allocate is bounded by their sizes;
+    // should that still not fit, the file is reported, never the program ended.
+    try {
+        if (loadEntries(dataPath, &names) && QFileInfo::exists(sectionsPath))
+            loadSections(sectionsPath, names, &sections);
+    } catch (const std::bad_alloc &) {
+        m_entries.clear();
+        m_stream.reset();
+        names.clear();
+        sections.clear();
+        ShowError(errorCaption(), TReaderFile::outOfMemoryText(TReaderFile::dataKind()));
+    }
     m_tree.beginLoad();
     for (int i = 0; i < names.size(); ++i) {
         const int node = m_tree.addNode(-1, names[i], 0, i);
@@ -76,14 +87,18 @@ bool TEncyclopedia::loadSections(const QString &path, const QStringList &names, 
     for (int i = names.size() - 1; i >= 0; --i)
         firstEntry.insert(names[i], i);
     QList<EntryOffsets> offsets = m_entries;
+    // The sections record that named each entry, for the error texts.
+    QList<int> namedBy(m_entries.size(), 0);
     {
         TReaderFile file;
         if (file.open(path) == TReaderFile::Status::Ok) {
             TReaderRecord r;
             while (file.next(r)) {
                 const auto it = firstEntry.constFind(Cp1251::decode(r.text));
-                if (it != firstEntry.constEnd())
+                if (it != firstEntry.constEnd()) {
                     offsets[*it].sections = r.field3;
+                    namedBy[*it] = file.recordNumber() - 1;
+                }
             }
         }
         if (file.status() != TReaderFile::Status::Ok) {
@@ -97,25 +112,57 @@ bool TEncyclopedia::loadSections(const QString &path, const QStringList &names, 
         ShowError(QString(), stream.errorString());
         return false;
     }
-    for (const EntryOffsets &e : std::as_const(m_entries)) {
-        // An entry no record names reads from offset 4, as every other one.
-        QByteArray text;
-        if (stream.seek(qint64(e.sections) + 4)) {
-            char buf[4096];
-            for (;;) {
-                const qint64 got = stream.read(buf, sizeof buf);
-                if (got <= 0)
-                    break;
-                const auto *zero = static_cast<const char *>(std::memchr(buf, 0, size_t(got)));
-                if (zero) {
-                    text.append(buf, zero - buf);
-                    break;
-                }
-                text.append(buf, got);
-            }
-        }
-        sections->append(SplitToArray(Cp1251::decode(text), u'|'));
+    QByteArray data;
+    try {
+        data = stream.readAll();
+    } catch (const std::bad_alloc &) {
+        data.clear();
     }
+    if (stream.error() != QFileDevice::NoError || data.size() != stream.size()) {
+        ShowError(QString(), stream.error() != QFileDevice::NoError
+                                 ? stream.errorString()
+                                 : TReaderFile::outOfMemoryText(TReaderFile::sectionsKind()));
+        return false;
+    }
+    // A list is read and split once, however many entries point at it. What
+    // all the lists may put into the tree is bounded by the file's size: the
+    // text read, and the section nodes (plus one for each entry, as entries
+    // no record names share the list at the start of the file). A file past
+    // that is damaged: no section list is attached to any entry.
+    QHash<qint64, QStringList> lists;
+    qint64 textLeft = data.size();
+    qint64 nodesLeft = data.size() + m_entries.size();
+    QList<QStringList> result;
+    result.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i) {
+        // An entry no record names reads from offset 4, as every other one.
+        const qint64 at = qint64(m_entries[i].sections) + 4;
+        auto it = lists.constFind(at);
+        if (it == lists.constEnd()) {
+            QByteArray text;
+            if (at >= 4 && at < data.size()) {
+                const char *begin = data.constData() + at;
+                const qint64 rest = data.size() - at;
+                const qint64 look = qMin(rest, textLeft + 1);
+                const void *zero = std::memchr(begin, 0, size_t(look));
+                const qint64 length = zero ? static_cast<const char *>(zero) - begin : look;
+                if (!zero && look < rest) {
+                    ShowError(errorCaption(), TReaderFile::recordErrorText(TReaderFile::sectionsKind(), namedBy[i]));
+                    return false;
+                }
+                textLeft -= length;
+                text = QByteArray(begin, length);
+            }
+            it = lists.insert(at, SplitToArray(Cp1251::decode(text), u'|'));
+        }
+        nodesLeft -= it->size();
+        if (nodesLeft < 0) {
+            ShowError(errorCaption(), TReaderFile::recordErrorText(TReaderFile::sectionsKind(), namedBy[i]));
+            return false;
+        }
+        result.append(*it);
+    }
+    *sections = result;
     return true;
 }
 
@@ -138,24 +185,35 @@ bool TEncyclopedia::readArticle(int entry, QByteArray *rtf, QString *error)
         *error = TRtfReader::notRtfText();
         return false;
     }
+    // An offset before the articles or past the end of the file is damage
+    // in the entry's record: say which one.
     const qint64 at = qint64(m_entries[entry].article) + 4;
-    if (at < 4 || !m_stream->seek(at)) {
+    if (m_entries[entry].article < 0 || at > m_stream->size()) {
+        *error = TReaderFile::offsetErrorText(TReaderFile::dataKind(), entry);
+        return false;
+    }
+    if (!m_stream->seek(at)) {
         *error = m_stream->errorString();
         return false;
     }
     // The article runs to the end of its first RTF document; read no further.
+    // Each byte is looked at once, however long the document goes on.
+    TRtfEndScanner scanner;
+    qsizetype end = 0;
     for (;;) {
         const QByteArray chunk = m_stream->read(ChunkSize);
+        if (chunk.isEmpty())
+            break;
         rtf->append(chunk);
-        const qsizetype end = TRtfReader::documentEnd(*rtf);
+        end = scanner.feed(chunk);
         if (end > 0) {
             rtf->truncate(end);
             return true;
         }
-        if (end < 0 || chunk.isEmpty())
+        if (end < 0)
             break;
     }
-    if (rtf->isEmpty() || TRtfReader::documentEnd(*rtf) < 0) {
+    if (rtf->isEmpty() || end < 0) {
         *error = TRtfReader::notRtfText();
         return false;
     }

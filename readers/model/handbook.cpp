@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <cstring>
+#include <new>
+
 namespace {
 
 struct IndexEntry  // TItem2
@@ -28,7 +31,24 @@ int digitAt(const QByteArray &text, int i)
 
 bool THandbook::load(const QString &path)
 {
+    // What a file makes the loader allocate is bounded by its size; should
+    // that still not fit, the file is reported, never the program ended.
+    try {
+        return loadFile(path);
+    } catch (const std::bad_alloc &) {
+        m_pages.clear();
+        m_data.clear();
+        m_tree.beginLoad();
+        m_tree.endLoad();
+        ShowError(errorCaption(), TReaderFile::outOfMemoryText(TReaderFile::dataKind()));
+        return false;
+    }
+}
+
+bool THandbook::loadFile(const QString &path)
+{
     m_pages.clear();
+    m_data.clear();
     m_tree.beginLoad();
     QList<IndexEntry> index;
     {
@@ -44,14 +64,31 @@ bool THandbook::load(const QString &path)
             return false;
         }
     }
+    // The whole file once: every page is a span of it, so records that share
+    // or overlap a page block cost nothing more, and what the program holds
+    // is bounded by the file's size.
     QFile stream(path);
+    QString error;
     if (!stream.open(QIODevice::ReadOnly)) {
+        error = stream.errorString();
+    } else {
+        try {
+            m_data = stream.readAll();
+        } catch (const std::bad_alloc &) {
+            m_data.clear();
+        }
+        if (stream.error() != QFileDevice::NoError)
+            error = stream.errorString();
+        else if (m_data.size() != stream.size())
+            error = TReaderFile::outOfMemoryText(TReaderFile::dataKind());
+    }
+    if (!error.isEmpty()) {
+        m_data.clear();
         m_tree.endLoad();
-        ShowError(QString(), stream.errorString());
+        ShowError(QString(), error);
         return false;
     }
-    const qint64 size = stream.size();
-    QString error;
+    const qint64 size = m_data.size();
     for (int i = 0; i < index.size(); ++i) {
         const IndexEntry &e = index[i];
         const int level = digitAt(e.descriptor, 0);
@@ -61,29 +98,27 @@ bool THandbook::load(const QString &path)
             error = TReaderFile::recordErrorText(TReaderFile::dataKind(), i);
             break;
         }
+        if (e.offset < 0) {
+            error = TReaderFile::offsetErrorText(TReaderFile::dataKind(), i);
+            break;
+        }
+        // The length, then that many bytes: a block the file cuts short is
+        // reported now, naming its record, rather than shown half.
+        const qint64 start = qint64(e.offset) + 4;
+        if (start > size) {
+            error = pageErrorText(i);
+            break;
+        }
+        const uchar *at = reinterpret_cast<const uchar *>(m_data.constData()) + e.offset;
+        const qint32 length = qint32(quint32(at[0]) | quint32(at[1]) << 8 | quint32(at[2]) << 16 | quint32(at[3]) << 24);
+        if (qint64(length) > size - start) {
+            error = pageErrorText(i);
+            break;
+        }
         const QString caption = StripMarkup(Cp1251::decode(e.descriptor.mid(4)));
-        if (e.offset < 0 || !stream.seek(e.offset)) {
-            error = stream.errorString();
-            if (error.isEmpty() || e.offset < 0)
-                error = QStringLiteral("Неверное смещение страницы в файле данных.");
-            break;
-        }
-        char lengthBytes[4];
-        if (stream.read(lengthBytes, 4) != 4) {
-            error = QStringLiteral("Ошибка чтения файла данных rtf [") + QString::number(i) + QStringLiteral(" record].");
-            break;
-        }
-        const qint32 length = qint32(quint32(quint8(lengthBytes[0])) | quint32(quint8(lengthBytes[1])) << 8
-                                     | quint32(quint8(lengthBytes[2])) << 16 | quint32(quint8(lengthBytes[3])) << 24);
-        // Never more than the file holds, whatever the length says.
-        const qint64 want = qBound<qint64>(0, qint64(length), size - stream.pos());
-        QByteArray text = stream.read(want);
-        const qsizetype zero = text.indexOf('\0');
-        if (zero >= 0)
-            text.truncate(zero);
         const int node = m_tree.addAtLevel(level, MaxLevel, caption, image, int(m_pages.size()));
         if (node >= 0)
-            m_pages.append(text);
+            m_pages.append(PageSpan{start, qMax<qint32>(length, 0)});
     }
     m_tree.endLoad();
     if (!error.isEmpty()) {
@@ -93,6 +128,11 @@ bool THandbook::load(const QString &path)
     return true;
 }
 
+QString THandbook::pageErrorText(int record)
+{
+    return QStringLiteral("Ошибка чтения файла данных rtf [") + QString::number(record) + QStringLiteral(" record].");
+}
+
 bool THandbook::hasPage(int node) const
 {
     return node >= 0 && node < m_tree.nodeCount() && m_tree.node(node).data >= 0;
@@ -100,7 +140,14 @@ bool THandbook::hasPage(int node) const
 
 QByteArray THandbook::page(int node) const
 {
-    return hasPage(node) ? m_pages.value(m_tree.node(node).data) : QByteArray();
+    if (!hasPage(node))
+        return {};
+    const PageSpan span = m_pages.value(m_tree.node(node).data);
+    // The page text ends at the first 0 byte of its block.
+    const char *begin = m_data.constData() + span.start;
+    const void *zero = std::memchr(begin, 0, size_t(span.length));
+    const qsizetype length = zero ? static_cast<const char *>(zero) - begin : span.length;
+    return QByteArray(begin, length);
 }
 
 QString THandbook::pageFileName(const QString &folder, int depthFirstIndex)

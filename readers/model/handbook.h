@@ -16,6 +16,9 @@ public:
     static constexpr int DiseaseImage = 1;
 
     static QString errorCaption() { return QStringLiteral("Загрузка файла"); }
+    // "Ошибка чтения файла данных rtf [<n> record].": a page block that is
+    // missing or cut short.
+    static QString pageErrorText(int record);
 
     TReaderTree &tree() { return m_tree; }
     const TReaderTree &tree() const { return m_tree; }
@@ -49,12 +52,21 @@ public:
     int findNext(int selected, const QString &typed) const;
 
 private:
+    bool loadFile(const QString &path);
     int firstNode() const;
     // The chapter step places before or after the one holding selected; -1 past the ends.
     int chapterNeighbour(int selected, int step) const;
     int stepToDisease(int selected, int direction) const;
     bool isDisease(int node) const { return m_tree.node(node).image == DiseaseImage; }
 
+    // A node's page: where its text begins in the file and its length.
+    struct PageSpan
+    {
+        qint64 start = 0;
+        qint32 length = 0;
+    };
+
     TReaderTree m_tree;
-    QList<QByteArray> m_pages;
+    QByteArray m_data;  // the whole file
+    QList<PageSpan> m_pages;
 };

@@ -103,6 +103,17 @@ QString TReaderFile::recordErrorText(const QString &kind, int record)
            + QStringLiteral(" record].");
 }
 
+QString TReaderFile::offsetErrorText(const QString &kind, int record)
+{
+    return QStringLiteral("Неверное смещение в файле ") + kind + QStringLiteral(" [") + QString::number(record)
+           + QStringLiteral(" record].");
+}
+
+QString TReaderFile::outOfMemoryText(const QString &kind)
+{
+    return QStringLiteral("Недостаточно памяти для чтения файла ") + kind + u'.';
+}
+
 QString TReaderFile::errorText(const QString &kind) const
 {
     switch (m_status) {

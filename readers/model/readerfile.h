@@ -51,6 +51,11 @@ public:
 
     // "Ошибка чтения файла <kind> [<n> record]."
     static QString recordErrorText(const QString &kind, int record);
+    // "Неверное смещение в файле <kind> [<n> record].": a record points
+    // before the start of the file or past its end.
+    static QString offsetErrorText(const QString &kind, int record);
+    // "Недостаточно памяти для чтения файла <kind>."
+    static QString outOfMemoryText(const QString &kind);
 
 private:
     qsizetype readNumber(qint32 &value);

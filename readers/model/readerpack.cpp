@@ -4,12 +4,12 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/markup.h"
+#include "common/model/safewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace ReaderPack {
 
@@ -24,6 +24,26 @@ bool readText(const QString &path, QString *text, QString *error)
     }
     *text = QString::fromUtf8(f.readAll());
     return true;
+}
+
+// Notes the characters of text that the code page cannot hold (each once).
+void noteLost(const QString &text, const QString &record, QStringList *warnings)
+{
+    if (!warnings)
+        return;
+    QList<char32_t> lost;
+    for (const char32_t c : text.toUcs4())
+        if ((c > 0xFFFF || !Cp1251::representable(QChar(char16_t(c)))) && !lost.contains(c))
+            lost.append(c);
+    if (!lost.isEmpty())
+        warnings->append(record + QStringLiteral(": characters outside Windows-1251 written as \"?\": ")
+                         + QString::fromUcs4(lost.constData(), lost.size()));
+}
+
+QByteArray encodeNoted(const QString &text, const QString &record, QStringList *warnings)
+{
+    noteLost(text, record, warnings);
+    return Cp1251::encode(text);
 }
 
 QStringList sourceFiles(const QString &folder, QString *error)
@@ -215,7 +235,8 @@ QByteArray articleToRtf(const QString &markup, QString *name, QStringList *secti
     return QByteArray(RtfHeader) + body + "}";
 }
 
-bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sectionsFile, QString *error)
+bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sectionsFile, QString *error,
+                            QStringList *warnings)
 {
     const QStringList files = sourceFiles(folder, error);
     if (files.isEmpty())
@@ -232,9 +253,11 @@ bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray 
             *error = QStringLiteral("no \"# \" name line in \"") + path + u'"';
             return false;
         }
-        entries.append({qint32(entries.size()), Cp1251::encode(name), 0});
-        index.append({qint32(index.size()), Cp1251::encode(name), 0});
-        lists.append(Cp1251::encode(sections.join(u'|')) + '\0');
+        const QString record = path + QStringLiteral(": \"") + name + u'"';
+        const QByteArray encodedName = encodeNoted(name, record, warnings);
+        entries.append({qint32(entries.size()), encodedName, 0});
+        index.append({qint32(index.size()), encodedName, 0});
+        lists.append(encodeNoted(sections.join(u'|'), record + QStringLiteral(" sections"), warnings) + '\0');
     }
     // Blocks follow the index part; each starts with its length.
     qint64 at = TReaderFileWriter::indexSize(entries);
@@ -258,7 +281,7 @@ bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray 
 
 // ---- classification ---------------------------------------------------------
 
-bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *error)
+bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *error, QStringList *warnings)
 {
     QList<TReaderRecord> records;
     const QList<QByteArray> lines = tsv.split('\n');
@@ -279,7 +302,9 @@ bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *erro
         }
         const QString code = QString::fromUtf8(fields[1]).trimmed();
         const QString title = QString::fromUtf8(fields.mid(2).join('\t')).trimmed();
-        records.append({qint32(records.size()), Cp1251::encode(QString(code + u' ' + title)), level});
+        const QString text = code + u' ' + title;
+        const QString record = QStringLiteral("line ") + QString::number(n + 1) + QStringLiteral(" \"") + text + u'"';
+        records.append({qint32(records.size()), encodeNoted(text, record, warnings), level});
     }
     if (records.isEmpty()) {
         *error = QStringLiteral("no records");
@@ -401,7 +426,7 @@ QByteArray pageToMht(const QString &caption, int level, const QString &body, con
     return mht;
 }
 
-bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error)
+bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error, QStringList *warnings)
 {
     const QStringList files = sourceFiles(folder, error);
     if (files.isEmpty())
@@ -415,13 +440,17 @@ bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error)
         if (!readText(path, &text, error))
             return false;
         QString caption, body;
-        int level = -1, image = 0;
+        int level = -1, image = 0, nodeLineNumber = 0;
         QStringList ancestors;  // captions of the levels above, for the page's path line
         auto endNode = [&] {
             if (level < 0)
                 return;
+            const QString record = path + u':' + QString::number(nodeLineNumber) + QStringLiteral(" \"") + caption + u'"';
             records.append({qint32(records.size()),
-                            Cp1251::encode(QString(QString::number(level) + u';' + QString::number(image) + u';' + caption)), 0});
+                            encodeNoted(QString::number(level) + u';' + QString::number(image) + u';' + caption,
+                                        record, warnings),
+                            0});
+            noteLost(body, record + QStringLiteral(" page"), warnings);
             pages.append(pageToMht(caption, level, body.trimmed(), images, ancestors.mid(0, level)));
             ancestors.resize(qMin<qsizetype>(ancestors.size(), level));
             while (ancestors.size() < level)
@@ -438,6 +467,7 @@ bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error)
                 level = m.captured(1).toInt();
                 image = m.captured(2).toInt();
                 caption = m.captured(3).trimmed();
+                nodeLineNumber = n + 1;
             } else if (level >= 0) {
                 body += line + u'\n';
             } else if (!line.trimmed().isEmpty()) {
@@ -460,9 +490,9 @@ bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error)
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = QStringLiteral("cannot write \"") + path + QStringLiteral("\": ") + f.errorString();
+    QString reason;
+    if (!WriteFileAtomic(path, bytes, &reason)) {
+        *error = QStringLiteral("cannot write \"") + path + QStringLiteral("\": ") + reason;
         return false;
     }
     return true;

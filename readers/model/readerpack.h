@@ -23,10 +23,14 @@
 //                 archive in the Windows Cyrillic code page.
 namespace ReaderPack {
 
-// Each returns the file's bytes, or false with the reason in *error.
-bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *error);
-bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sections, QString *error);
-bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error);
+// Each returns the file's bytes, or false with the reason in *error. The files
+// hold text in the Windows Cyrillic code page: a character it cannot hold is
+// written as "?", and *warnings (when given) gets a line naming the record
+// and the characters.
+bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *error, QStringList *warnings = nullptr);
+bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sections, QString *error,
+                            QStringList *warnings = nullptr);
+bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error, QStringList *warnings = nullptr);
 
 // One article of the markup as an RTF document, and its section names.
 QByteArray articleToRtf(const QString &markup, QString *name, QStringList *sections);

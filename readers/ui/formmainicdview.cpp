@@ -4,6 +4,7 @@
 #include "readers/model/nodelistmodel.h"
 #include "readers/model/readertree.h"
 #include "readers/model/siblingprograms.h"
+#include "readers/ui/readericons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +23,26 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+namespace {
+
+// Rows as narrow as can be, so that each takes the list's width.
+class TListWidthDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
+
+} // namespace
 
 TFormMainIcdview::TFormMainIcdview(QWidget *parent)
     : QMainWindow(parent)
@@ -51,9 +68,13 @@ TFormMainIcdview::TFormMainIcdview(QWidget *parent)
     ACT_DOFIND = makeAction("ACT_DOFIND", QStringLiteral("Найти"));
     ACT_DOFIND->setToolTip(QStringLiteral("Найти"));
     ACT_DOGOTO = makeAction("ACT_DOGOTO", QStringLiteral("Перейти"));
+    ACT_DOGOTO->setToolTip(QStringLiteral("Перейти к найденному в дереве"));
+    ACT_DOGOTO->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     ACT_DOCOPY = makeAction("ACT_DOCOPY", QStringLiteral("Скопировать"));
-    ACT_DOCOPY->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ACT_DOCOPY->setIcon(ReaderIcons::copy());
     ACT_DORUN = makeAction("ACT_DORUN", QStringLiteral("Перейти"));
+    ACT_DORUN->setToolTip(QStringLiteral("Запустить выбранный справочник"));
+    ACT_DORUN->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
 
     auto *toolBar = addToolBar(QStringLiteral("Команды"));
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
@@ -106,20 +127,38 @@ TFormMainIcdview::TFormMainIcdview(QWidget *parent)
     ListView1 = new QListView;
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_results);
+    // Every row as wide as the list, whatever the first result of a search:
+    // long titles are cut with "..." at the list's edge after every search
+    // (the status bar shows them whole), and the list never scrolls sideways.
+    ListView1->setItemDelegate(new TListWidthDelegate(ListView1));
     ListView1->setUniformItemSizes(true);
+    ListView1->setTextElideMode(Qt::ElideRight);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListView1->setResizeMode(QListView::Adjust);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);
-    ListView1->installEventFilter(this);
+    // Enter on the list goes to the result, as the menu item says.
+    ACT_DOGOTO->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    ACT_DOGOTO->setShortcutContext(Qt::WidgetShortcut);
+    ListView1->addAction(ACT_DOGOTO);
     auto *listMenu = new QMenu(this);
-    auto *gotoItem = listMenu->addAction(ACT_DOGOTO->text(), this, &TFormMainIcdview::ACT_DOGOTOExecute);
-    gotoItem->setShortcut(QKeySequence(Qt::Key_Return));
+    listMenu->setObjectName(QStringLiteral("PopupMenuResults"));
+    listMenu->addAction(ACT_DOGOTO);
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this, listMenu](const QPoint &p) { listMenu->popup(ListView1->viewport()->mapToGlobal(p)); });
+    auto *gotoButton = new QToolButton;
+    gotoButton->setObjectName(QStringLiteral("BGoto"));
+    gotoButton->setDefaultAction(ACT_DOGOTO);
+    gotoButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *gotoRow = new QHBoxLayout;
+    gotoRow->addStretch(1);
+    gotoRow->addWidget(gotoButton);
     findLayout->addWidget(findTitle);
     findLayout->addLayout(findRow);
     findLayout->addWidget(ListView1, 1);
+    findLayout->addLayout(gotoRow);
 
     // The launcher panel.
     PanelRun = new QWidget;
@@ -130,21 +169,37 @@ TFormMainIcdview::TFormMainIcdview(QWidget *parent)
     ListViewRun->setObjectName(QStringLiteral("ListViewRun"));
     for (int i = 0; i < SiblingPrograms::Count; ++i)
         ListViewRun->addItem(SiblingPrograms::caption(i));
-    ListViewRun->setMaximumHeight(ListViewRun->sizeHintForRow(0) * SiblingPrograms::Count
-                                  + 2 * ListViewRun->frameWidth() + 6);
-    ListViewRun->installEventFilter(this);
+    // Exactly as high as its three rows: the panel has no gaps to spread.
+    ListViewRun->setFixedHeight(ListViewRun->sizeHintForRow(0) * SiblingPrograms::Count
+                                + 2 * ListViewRun->frameWidth() + 4);
+    ListViewRun->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ACT_DORUN->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    ACT_DORUN->setShortcutContext(Qt::WidgetShortcut);
+    ListViewRun->addAction(ACT_DORUN);
     auto *runHint = new QLabel(QStringLiteral("Чтобы запустить справочник, щелкните два раза левой кнопкой мышки."));
     runHint->setWordWrap(true);
+    runHint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto *runButton = new QToolButton;
+    runButton->setObjectName(QStringLiteral("BRun"));
+    runButton->setDefaultAction(ACT_DORUN);
+    runButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *runRow = new QHBoxLayout;
+    runRow->addWidget(runHint, 1);
+    runRow->addWidget(runButton, 0, Qt::AlignTop);
     runLayout->addWidget(new QLabel(QStringLiteral("<b>Справочники</b>")));
     runLayout->addWidget(ListViewRun);
-    runLayout->addWidget(runHint);
+    runLayout->addLayout(runRow);
+    PanelRun->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    // The search panel takes the height; alone, the launcher stays at the top.
     PanelSide = new QWidget;
     auto *sideLayout = new QVBoxLayout(PanelSide);
     sideLayout->setContentsMargins(6, 0, 0, 0);
     sideLayout->addWidget(PanelFind, 1);
     sideLayout->addWidget(PanelRun);
-    sideLayout->addStretch(0);
+    m_sideStretch = new QWidget;
+    m_sideStretch->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    sideLayout->addWidget(m_sideStretch, 1);
 
     auto *splitter = new QSplitter;
     splitter->addWidget(TreeView1);
@@ -190,6 +245,7 @@ void TFormMainIcdview::LoadClassification(const QString &path)
 void TFormMainIcdview::updateSidePanel()
 {
     PanelSide->setVisible(!PanelFind->isHidden() || !PanelRun->isHidden());
+    m_sideStretch->setVisible(PanelFind->isHidden());
 }
 
 void TFormMainIcdview::ACT_DOFINDExecute()
@@ -248,18 +304,6 @@ bool TFormMainIcdview::eventFilter(QObject *watched, QEvent *event)
                 statusBar()->clearMessage();
             else
                 statusBar()->showMessage(text);
-        }
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == ListView1) {
-                ACT_DOGOTOExecute();
-                return true;
-            }
-            if (watched == ListViewRun) {
-                ACT_DORUNExecute();
-                return true;
-            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -53,6 +53,7 @@ private:
     QWidget *PanelFind;
     QWidget *PanelRun;
     QWidget *PanelSide;
+    QWidget *m_sideStretch;
 
     QAction *ACT_FIND;
     QAction *ACT_RUN;

@@ -110,10 +110,11 @@ void TFormMainVesterEncyc::TreeViewViewChange()
     if (entry != m_loaded) {
         QByteArray rtf;
         QString error;
-        // Read into a new document: a failure leaves the view as it was.
         auto *doc = new QTextDocument(RichEdit1);
         if (!m_book->readArticle(entry, &rtf, &error) || !TRtfReader::read(rtf, doc, &error)) {
             delete doc;
+            // The previous article must not stand under the new entry's name.
+            clearView();
             ShowError(QString(), error);
             return;
         }

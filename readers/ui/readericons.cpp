@@ -72,4 +72,24 @@ QList<QIcon> handbook()
             draw(Shape::Dot, QColor(150, 150, 150)), draw(Shape::Dot, QColor(150, 150, 150))};
 }
 
+QIcon copy()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor edge(70, 80, 100);
+    p.setPen(QPen(edge, 2));
+    for (const QRectF &sheet : {QRectF(4, 3, 16, 20), QRectF(12, 9, 16, 20)}) {
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(sheet, 2, 2);
+        p.setPen(QPen(edge.lighter(160), 1.5));
+        for (qreal y = sheet.top() + 6; y < sheet.bottom() - 3; y += 4)
+            p.drawLine(QPointF(sheet.left() + 4, y), QPointF(sheet.right() - 4, y));
+        p.setPen(QPen(edge, 2));
+    }
+    p.end();
+    return QIcon::fromTheme(QStringLiteral("edit-copy"), QIcon(pm));
+}
+
 } // namespace ReaderIcons

@@ -3,9 +3,9 @@
 #include "remedytables.h"
 
 #include "common/model/cp1251.h"
+#include "common/model/safewrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -48,9 +48,9 @@ bool WriteCaseFile(const QString &path, const QStringList &ids, QString *error)
     for (const QString &id : ids)
         bytes += Cp1251::encode(id) + "\r\n";
     // All or nothing: a failed write leaves the old file as it was.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = failure(u"Ошибка записи в файл: ", path, f.errorString());
+    QString reason;
+    if (!WriteFileAtomic(path, bytes, &reason)) {
+        *error = failure(u"Ошибка записи в файл: ", path, reason);
         return false;
     }
     return true;

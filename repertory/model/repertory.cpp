@@ -4,17 +4,14 @@
 
 #include "common/model/textutil.h"
 
-#include <QFile>
-#include <QIODevice>
-
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t NoParent = UINT32_MAX;
-// Lines are read in blocks of this size; a longer line is cut to it.
-constexpr qsizetype ReadBlock = 1 << 20;
+// A longer line is cut to this size.
+constexpr qsizetype LineLimit = 1 << 20;
 
 QByteArrayView view(const std::string &s)
 {
@@ -76,7 +73,7 @@ size_t TRepertory::Store<T>::bytes() const
 class TRepertoryParser
 {
 public:
-    explicit TRepertoryParser(TRepertory &rep) : r(rep) {}
+    TRepertoryParser(TRepertory &rep, char *text) : r(rep), base(text) {}
 
     void line(const char *p, qsizetype n)
     {
@@ -95,18 +92,29 @@ public:
             return;
         const char *value = eq ? eq + 1 : p + n;
         const size_t valueLen = static_cast<size_t>(p + n - value);
+        // The text stays in memory until the record ends: fields are kept as
+        // views into it and copied once, into the record's own store.
         switch (p[0]) {
-        case 'C': field[TSymptom::FieldCaption].assign(value, valueLen); break;
-        case 'P': field[TSymptom::FieldRemedies].assign(value, valueLen); break;
-        case 'I': field[TSymptom::FieldGrades].assign(value, valueLen); break;
-        case 'B': field[TSymptom::FieldBookRef].assign(value, valueLen); break;
-        case 'L': field[TSymptom::FieldExtraRef].assign(value, valueLen); break;
+        case 'C': field[TSymptom::FieldCaption] = {value, valueLen}; break;
+        case 'P': field[TSymptom::FieldRemedies] = {value, valueLen}; break;
+        case 'I': field[TSymptom::FieldGrades] = {value, valueLen}; break;
+        case 'B': field[TSymptom::FieldBookRef] = {value, valueLen}; break;
+        case 'L': field[TSymptom::FieldExtraRef] = {value, valueLen}; break;
         case 'S': flags |= TSymptom::FlagComment; break;
         case 'R': flags |= TSymptom::FlagModality; break;
         case 'H': link(QByteArrayView(value, static_cast<qsizetype>(valueLen))); break;
         default: break;
         }
     }
+
+    // Room for a text of this many bytes, so that the lists grow in few steps.
+    void reserve(qsizetype textBytes)
+    {
+        parentOf.reserve(static_cast<size_t>(textBytes / 160));
+    }
+
+    // The bytes of the text that hold the records' fields.
+    qsizetype storeSize() const { return written; }
 
     void finish()
     {
@@ -195,33 +203,62 @@ private:
     {
         if (cur >= 0) {
             TSymptom &s = rec(cur);
+            // The record's fields move down, one after another, to the write
+            // position, which never passes the start of the record: the text
+            // becomes its own store without a copy elsewhere. Fields in the
+            // usual order move in place; others (a repeated or reordered key
+            // in a damaged text) go through a scratch copy first.
             size_t total = 0;
-            for (const auto &f : field)
-                total += f.size();
-            char *blob = r.m_text.alloc(total);
-            s.m_text = blob;
-            for (int i = 0; i < TSymptom::FieldCount; ++i) {
-                if (!field[i].empty())
-                    std::memcpy(blob, field[i].data(), field[i].size());
-                blob += field[i].size();
-                s.m_len[i] = static_cast<uint32_t>(field[i].size());
+            bool inOrder = true;
+            const char *seen = nullptr;
+            for (const auto &f : field) {
+                total += f.size;
+                if (f.size != 0) {
+                    inOrder = inOrder && f.data >= seen;
+                    seen = f.data + f.size;
+                }
             }
+            char *out = base + written;
+            if (inOrder) {
+                for (const auto &f : field)
+                    if (f.size != 0) {
+                        std::memmove(out, f.data, f.size);
+                        out += f.size;
+                    }
+            } else {
+                scratch.clear();
+                for (const auto &f : field)
+                    scratch.append(f.data, f.size);
+                std::memcpy(out, scratch.data(), scratch.size());
+            }
+            s.m_textAt = written;
+            for (int i = 0; i < TSymptom::FieldCount; ++i)
+                s.m_len[i] = static_cast<uint32_t>(field[i].size);
+            written += static_cast<qsizetype>(total);
             s.m_flags = static_cast<uint8_t>(s.m_flags | flags);
         }
         for (auto &f : field)
-            f.clear();
+            f = {};
         flags = 0;
         cur = -1;
     }
 
     TRepertory &r;
+    char *base = nullptr;   // the text being parsed, rewritten in place as the store
+    qsizetype written = 0;  // bytes of the store so far
+    std::string scratch;
     bool inRecord = false;
     int64_t cur = -1;
     int64_t lastTop = -1;
     int64_t lastL1 = -1;
     int32_t lastTopPos = -1;
     uint8_t flags = 0;
-    std::string field[TSymptom::FieldCount];
+    struct FieldText
+    {
+        const char *data = nullptr;
+        size_t size = 0;
+    };
+    FieldText field[TSymptom::FieldCount];
     std::vector<uint32_t> parentOf;
 };
 
@@ -237,83 +274,43 @@ void TRepertory::Clear()
     m_top.clear();
     m_children.clear();
     m_sectionBefore.clear();
-    m_text.clear();
+    m_text = QByteArray();
     m_entries.clear();
     m_names.clear();
     m_nameIndex.clear();
 }
 
-bool TRepertory::LoadRepertory(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        Clear();
-        return false;
-    }
-    return Load(f);
-}
-
-bool TRepertory::Load(QIODevice &in)
+void TRepertory::Load(QByteArray text)
 {
     Clear();
-    TRepertoryParser parser(*this);
-    std::unique_ptr<char[]> buffer(new char[ReadBlock]);
-    char *buf = buffer.get();
-    qsizetype have = 0;
-    bool skipping = false;  // inside the rest of an over-long line
-    bool ok = true;
-
-    // Lines end at LF, CR LF or a lone CR.
-    auto feed = [&](const char *p, qsizetype n) {
+    m_text = std::move(text);
+    char *const begin = m_text.data();
+    TRepertoryParser parser(*this, begin);
+    parser.reserve(m_text.size());
+    const char *p = begin;
+    const char *const end = p + m_text.size();
+    while (p < end) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char *lineEnd = nl ? nl : end;
+        // Lines end at LF, CR LF or a lone CR. A line longer than LineLimit
+        // keeps its beginning; the rest up to the next LF is dropped.
+        const char *q = p;
+        qsizetype n = std::min<qsizetype>(lineEnd - p, LineLimit);
         while (n > 0) {
-            const char *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(n)));
-            const qsizetype len = cr ? cr - p : n;
-            parser.line(p, len);
+            const char *cr = static_cast<const char *>(std::memchr(q, '\r', static_cast<size_t>(n)));
+            const qsizetype len = cr ? cr - q : n;
+            parser.line(q, len);
             if (!cr)
                 break;
-            p += len + 1;
+            q += len + 1;
             n -= len + 1;
         }
-    };
-
-    for (;;) {
-        const qint64 got = in.read(buf + have, ReadBlock - have);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        const bool atEnd = got == 0;
-        have += got;
-        qsizetype pos = 0;
-        while (pos < have) {
-            const char *nl = static_cast<const char *>(std::memchr(buf + pos, '\n', static_cast<size_t>(have - pos)));
-            if (!nl)
-                break;
-            const qsizetype len = nl - (buf + pos);
-            if (skipping)
-                skipping = false;
-            else
-                feed(buf + pos, len);
-            pos += len + 1;
-        }
-        if (atEnd) {
-            if (pos < have && !skipping)
-                feed(buf + pos, have - pos);
-            break;
-        }
-        if (pos == 0 && have == ReadBlock) {
-            // A line longer than the block: keep its beginning, drop the rest.
-            if (!skipping)
-                feed(buf, have);
-            skipping = true;
-            have = 0;
-            continue;
-        }
-        std::memmove(buf, buf + pos, static_cast<size_t>(have - pos));
-        have -= pos;
+        p = nl ? nl + 1 : end;
     }
     parser.finish();
-    return ok;
+    // Only the fields are kept; the rest of the text's memory goes back.
+    m_text.truncate(parser.storeSize());
+    m_text.squeeze();
 }
 
 TSymptom *TRepertory::appendRecord()
@@ -540,7 +537,8 @@ int TRepertory::FindRemedyName(const QString &name) const
 size_t TRepertory::MemoryUsed() const
 {
     return m_records.size() * RecordBlock * sizeof(TSymptom) + m_top.capacity() * sizeof(uint32_t)
-        + m_children.capacity() * sizeof(uint32_t) + m_sectionBefore.capacity() * sizeof(int32_t) + m_text.bytes();
+        + m_children.capacity() * sizeof(uint32_t) + m_sectionBefore.capacity() * sizeof(int32_t)
+        + static_cast<size_t>(m_text.capacity());
 }
 
 // ------------------------------------------------------------------ symptom
@@ -552,12 +550,12 @@ QString TSymptom::Id() const
 
 QByteArrayView TSymptom::raw(Field field) const
 {
-    if (!m_text)
+    if (m_textAt < 0)
         return {};
-    size_t offset = 0;
+    qsizetype offset = m_textAt;
     for (int i = 0; i < field; ++i)
         offset += m_len[i];
-    return QByteArrayView(m_text + offset, static_cast<qsizetype>(m_len[field]));
+    return QByteArrayView(m_owner->m_text.constData() + offset, static_cast<qsizetype>(m_len[field]));
 }
 
 QString TSymptom::text(Field field) const

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class QIODevice;
-
 // The rubric tree of one repertory as read from its text: level-0 rubrics
 // (`TopSymptoms`), their children and grandchildren, with the identifier
 // lookups and the readable names built from them. It also keeps the
@@ -25,11 +23,10 @@ public:
     TRepertory(const TRepertory &) = delete;
     TRepertory &operator=(const TRepertory &) = delete;
 
-    // Reads a repertory text (Windows-1251, line by line, in blocks) and
-    // replaces what was loaded. Damaged text loads what it can. False only
-    // when the file cannot be opened or read.
-    bool LoadRepertory(const QString &path);
-    bool Load(QIODevice &in);
+    // Parses a repertory text (Windows-1251, the whole plain text in memory)
+    // and replaces what was loaded; the text's memory becomes the store of
+    // the rubrics' fields. Damaged text loads what it can.
+    void Load(QByteArray text);
     void Clear();
 
     int TopCount() const { return static_cast<int>(m_top.size()); }
@@ -89,7 +86,7 @@ private:
     friend class TSymptom;
     friend class TRepertoryParser;
 
-    // Bump store for texts and name entries: pointers stay valid until Clear.
+    // Bump store for name entries: pointers stay valid until Clear.
     template<typename T>
     struct Store
     {
@@ -114,7 +111,7 @@ private:
     std::vector<uint32_t> m_top;
     std::vector<uint32_t> m_children;   // children of every record, each record's range in order
     std::vector<int32_t> m_sectionBefore;  // per level-0 index: nearest bold level-0 index before it
-    Store<char> m_text;
+    QByteArray m_text;  // the fields of every record, one record after another
     mutable Store<uint32_t> m_entries;
     mutable std::vector<std::string> m_names;
     mutable QHash<QByteArray, int> m_nameIndex;

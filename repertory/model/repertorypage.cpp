@@ -2,12 +2,9 @@
 
 #include "rubrictext.h"
 
-#include "common/model/delutil.h"
 #include "common/model/scramblefile.h"
-#include "common/model/tempfolder.h"
 #include "common/model/textutil.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -67,11 +64,6 @@ void TRepertoryPage::Setup(const QString &dataDir, int pageIndex)
     SourceMarker = QString::fromUtf16(f.marker);
     if (dataDir.isEmpty())
         return;
-    // The plain text goes to the private temporary folder rather than beside
-    // the scrambled file: the program folder may be read-only, and its
-    // "rubrica.ini" holds the practitioner's last category.
-    RepertoryFile = TempDirectory() + QStringLiteral("/") + QString::fromUtf16(f.repertory) + u'-'
-        + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".ini");
     m_scrambled = dataDir + QStringLiteral("/") + QString::fromUtf16(f.repertory) + QStringLiteral(".dat");
     RemedyListFile = dataDir + QStringLiteral("/") + QString::fromUtf16(f.remedies);
     CorrespondenceFile = dataDir + QStringLiteral("/") + QString::fromUtf16(f.correspondences);
@@ -94,12 +86,12 @@ bool TRepertoryPage::LoadInstalled()
     Repertory.Clear();
     if (m_scrambled.isEmpty() || !QFileInfo::exists(m_scrambled))
         return false;
-    if (!ScrambleFile(m_scrambled, RepertoryFile, false)) {
-        AShadeDeleteFile(RepertoryFile);
+    // Unscrambled in memory: the plain text never lands on disk.
+    QByteArray plain;
+    if (!UnscrambleToMemory(m_scrambled, plain))
         return false;
-    }
-    Installed = Repertory.LoadRepertory(RepertoryFile);
-    AShadeDeleteFile(RepertoryFile);
+    Repertory.Load(std::move(plain));
+    Installed = true;
     return Installed;
 }
 
@@ -289,40 +281,44 @@ void TRepertoryPage::Repertorize()
         }
     }
     std::vector<uint8_t> grades(rows.size() * cols, 0);
-    // Grades and sums: a name twice in one rubric counts twice, the later grade stays.
+    // Grades and sums: a remedy counts once per rubric, with the highest
+    // grade the rubric gives it, however often the rubric names it.
     for (size_t i = 0; i < cols; ++i) {
         if (!used[i])
             continue;
         for (uint32_t e : entries[i]) {
-            const int r = m_rowOf[static_cast<size_t>(TSymptom::EntryName(e))];
+            const int nm = TSymptom::EntryName(e);
+            const int r = m_rowOf[static_cast<size_t>(nm)];
             if (r < 0)
                 continue;
             const int g = TSymptom::EntryGrade(e);
-            grades[static_cast<size_t>(r) * cols + i] = static_cast<uint8_t>(g);
-            if (counted[i]) {
-                rows[static_cast<size_t>(r)].Cnt += 1;
-                rows[static_cast<size_t>(r)].Summ += g;
+            uint8_t &cell = grades[static_cast<size_t>(r) * cols + i];
+            TResultTable::Row &row = rows[static_cast<size_t>(r)];
+            if (m_seen[static_cast<size_t>(nm)] != static_cast<int32_t>(i)) {
+                m_seen[static_cast<size_t>(nm)] = static_cast<int32_t>(i);
+                cell = static_cast<uint8_t>(g);
+                if (counted[i]) {
+                    row.Cnt += 1;
+                    row.Summ += g;
+                }
+            } else if (g > cell) {
+                if (counted[i])
+                    row.Summ += g - cell;
+                cell = static_cast<uint8_t>(g);
             }
         }
     }
-    // Counts of grades 4..1, the first occurrence in each counted rubric.
+    for (size_t i = 0; i < cols; ++i)
+        for (uint32_t e : entries[i])
+            m_seen[static_cast<size_t>(TSymptom::EntryName(e))] = -1;
+    // Counts of grades 4..1 over the counted rubrics.
     if (t.m_summ2On) {
-        for (size_t i = 0; i < cols; ++i) {
-            if (!counted[i])
-                continue;
-            for (uint32_t e : entries[i]) {
-                const int nm = TSymptom::EntryName(e);
-                if (m_seen[static_cast<size_t>(nm)] == static_cast<int32_t>(i))
-                    continue;
-                m_seen[static_cast<size_t>(nm)] = static_cast<int32_t>(i);
-                const int g = TSymptom::EntryGrade(e);
-                if (g >= 1 && g <= 4)
-                    rows[static_cast<size_t>(m_rowOf[static_cast<size_t>(nm)])].Summ2[static_cast<size_t>(4 - g)] += 1;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t i = 0; i < cols; ++i) {
+                const int g = grades[r * cols + i];
+                if (counted[i] && g >= 1 && g <= 4)
+                    rows[r].Summ2[static_cast<size_t>(4 - g)] += 1;
             }
-        }
-        for (size_t i = 0; i < cols; ++i)
-            for (uint32_t e : entries[i])
-                m_seen[static_cast<size_t>(TSymptom::EntryName(e))] = -1;
     }
     for (const auto &row : rows)
         m_rowOf[static_cast<size_t>(row.NameIndex)] = -1;

@@ -40,12 +40,12 @@ public:
     int PageIndex() const { return m_pageIndex; }
     QString ScrambledFile() const;
     void LoadRemedyLists();
-    // Unscrambles the repertory into a private temporary file, parses it and
-    // deletes the plain file. False (page not installed) when the scrambled
-    // file is missing or cannot be unscrambled.
+    // Unscrambles the repertory in memory and parses it; no plain copy is
+    // written anywhere. False (page not installed) when the scrambled file is
+    // missing or cannot be read.
     bool LoadInstalled();
 
-    QString RepertoryFile, RemedyListFile, CorrespondenceFile, ClassFile;
+    QString RemedyListFile, CorrespondenceFile, ClassFile;
     QString IdPrefix;
     QString SourceMarker;
     TRepertory Repertory;

@@ -71,7 +71,7 @@ private:
     void setFlag(Flag f, bool on) { m_flags = on ? (m_flags | f) : (m_flags & ~f); }
 
     const TRepertory *m_owner = nullptr;
-    const char *m_text = nullptr;           // the fields one after another
+    qsizetype m_textAt = -1;                // where its fields start in the repertory's text store
     mutable const uint32_t *m_names = nullptr;
     uint32_t m_len[FieldCount] = {};
     int32_t m_id[3] = {-1, -1, -1};

@@ -1,5 +1,6 @@
 #include "chosengrid.h"
 #include "hintwrap.h"
+#include "rowscroll.h"
 
 #include "repertory/model/repertorypage.h"
 
@@ -14,12 +15,26 @@
 TChosenGrid::TChosenGrid(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("ListResSymptom"));
-    // The results grid carries the scroll bar of both.
+    // The results grid shows the scroll bar of both; the hidden one here
+    // still takes the wheel and the page keys.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
+    SetRowScroll(new TRowScroll(this));
+}
+
+void TChosenGrid::SetRowScroll(TRowScroll *scroll)
+{
+    if (!scroll || scroll == m_scroll)
+        return;
+    if (m_scroll && m_scroll->parent() == this)
+        delete m_scroll;
+    m_scroll = scroll;
+    m_scroll->Attach(verticalScrollBar());
+    connect(m_scroll, &TRowScroll::Changed, viewport(), qOverload<>(&QWidget::update));
+    updateScrollBar();
 }
 
 void TChosenGrid::SetPage(const TRepertoryPage *page)
@@ -49,35 +64,29 @@ int TChosenGrid::RowCount() const
 void TChosenGrid::SetCurrentRow(int row)
 {
     m_current = qBound(0, row, RowCount() - 1);
-    ensureVisible(m_current);
+    m_scroll->EnsureVisible(m_current);
     viewport()->update();
 }
 
 int TChosenGrid::TopRow() const
 {
-    return verticalScrollBar()->value();
+    return m_scroll->TopRow();
 }
 
 void TChosenGrid::SetTopRow(int row)
 {
-    verticalScrollBar()->setValue(row);
+    m_scroll->SetTopRow(row);
+}
+
+int TChosenGrid::VisibleRows() const
+{
+    return m_scroll->VisibleRows();
 }
 
 void TChosenGrid::updateScrollBar()
 {
-    const int visible = qMax(1, viewport()->height() / m_pitch);
-    // Rows may scroll as far as the results grid lets its grade rows go.
-    verticalScrollBar()->setRange(0, qMax(0, RowCount() - 1));
-    verticalScrollBar()->setPageStep(visible);
-}
-
-void TChosenGrid::ensureVisible(int row)
-{
-    const int visible = qMax(1, viewport()->height() / m_pitch);
-    if (row < TopRow())
-        SetTopRow(row);
-    else if (row >= TopRow() + visible)
-        SetTopRow(row - visible + 1);
+    m_scroll->SetCapacity(this, viewport()->height() / m_pitch);
+    m_scroll->SetRowCount(m_page ? m_page->ChosenCount() : 0);
 }
 
 void TChosenGrid::resizeEvent(QResizeEvent *e)
@@ -86,19 +95,18 @@ void TChosenGrid::resizeEvent(QResizeEvent *e)
     updateScrollBar();
 }
 
-void TChosenGrid::scrollContentsBy(int, int dy)
+void TChosenGrid::scrollContentsBy(int, int)
 {
     viewport()->update();
-    if (dy != 0)
-        emit TopRowChanged(TopRow());
 }
 
 int TChosenGrid::RowAt(int y) const
 {
     if (y < 0)
         return -1;
-    const int r = TopRow() + y / m_pitch;
-    return r < RowCount() ? r : -1;
+    const int shown = y / m_pitch;
+    const int r = TopRow() + shown;
+    return shown < VisibleRows() && r < RowCount() ? r : -1;
 }
 
 QString TChosenGrid::HintAt(const QPoint &pos) const
@@ -115,7 +123,8 @@ void TChosenGrid::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     p.fillRect(viewport()->rect(), pal.color(QPalette::Base));
     const int checkWidth = m_pitch;
-    const int visible = viewport()->height() / m_pitch + 1;
+    // Exactly the rows the results grid shows beside them.
+    const int visible = VisibleRows();
     const bool focused = hasFocus();
     for (int i = 0; i < visible; ++i) {
         const int r = TopRow() + i;

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 
 class TRepertoryPage;
+class TRowScroll;
 
 // The chosen-rubric grid of a page (`ListResSymptom`): a check box for the
 // rubric's Used and its full name without markup, one row per chosen rubric
@@ -15,6 +16,8 @@ public:
     explicit TChosenGrid(QWidget *parent = nullptr);
 
     void SetPage(const TRepertoryPage *page);
+    // The vertical scroll shared with the results grid.
+    void SetRowScroll(TRowScroll *scroll);
     void SetPitch(int pitch);
     int Pitch() const { return m_pitch; }
     void Refresh();
@@ -24,11 +27,12 @@ public:
     void SetCurrentRow(int row);
     int TopRow() const;
     void SetTopRow(int row);
+    int VisibleRows() const;
+    // The row under a height of the viewport, -1 where no row is shown.
     int RowAt(int y) const;
     QString HintAt(const QPoint &pos) const;
 
 signals:
-    void TopRowChanged(int row);
     void UsedClicked(int row);
     void DeleteRequested(int row);
     void GoRequested(int row);
@@ -48,9 +52,9 @@ protected:
 
 private:
     void updateScrollBar();
-    void ensureVisible(int row);
 
     const TRepertoryPage *m_page = nullptr;
+    TRowScroll *m_scroll = nullptr;
     int m_pitch = 18;
     int m_current = 0;
 };

@@ -1,6 +1,7 @@
 #include "formrepertorize.h"
 
 #include "formsymptomgo.h"
+#include "formsymptominfo.h"
 #include "framerepertorize.h"
 #include "hintwrap.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QHideEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -464,6 +466,16 @@ bool TFormRepertorize::OpenModule(int module)
         return false;
     // The four arguments go as they are, never through a shell.
     return QProcess::startDetached(program, ModuleArguments(module), GlobalVar().dataDir());
+}
+
+void TFormRepertorize::hideEvent(QHideEvent *e)
+{
+    // The remedies windows belong to this window's work: they go when it
+    // closes (not when the window system merely hides it, as on minimising).
+    if (!e->spontaneous())
+        for (TFormSymptomInfo *info : findChildren<TFormSymptomInfo *>())
+            info->close();
+    QDialog::hideEvent(e);
 }
 
 void TFormRepertorize::changeEvent(QEvent *e)

@@ -98,6 +98,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

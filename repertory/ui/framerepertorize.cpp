@@ -5,6 +5,7 @@
 #include "formsymptominfo.h"
 #include "hintwrap.h"
 #include "resultsgrid.h"
+#include "rowscroll.h"
 
 #include "repertory/model/repertorypage.h"
 #include "repertory/model/rubriclistmodel.h"
@@ -93,10 +94,14 @@ QString plainCaption(const TSymptom *s)
     return text.mid(i);
 }
 
-QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint = {})
+QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint = {},
+                   const QString &buttonText = {})
 {
     auto *a = new QAction(text, parent);
     a->setObjectName(QString::fromLatin1(name));
+    // The toolbar shows the short text, menus and shortcuts lists the caption.
+    if (!buttonText.isEmpty())
+        a->setIconText(buttonText);
     if (!hint.isEmpty()) {
         a->setToolTip(hint);
         a->setStatusTip(hint);
@@ -112,8 +117,12 @@ TFrameRepertorize::TFrameRepertorize(TRepertoryPage *page, QWidget *parent) : QW
                                          : QStringLiteral("FrameRepertorizeOrvel"));
 
     // ---- actions of the chosen rubrics and the results
-    ACT_SYMPTOM_DEL = newAction(this, "ACT_SYMPTOM_DEL", QStringLiteral("Уд"), QStringLiteral("Удалить выделенный симптом"));
-    ACT_SYMPTOM_DEL_ALL = newAction(this, "ACT_SYMPTOM_DEL_ALL", QStringLiteral("Уд все"), QStringLiteral("Удалить все симптомы"));
+    ACT_SYMPTOM_DEL = newAction(this, "ACT_SYMPTOM_DEL", QStringLiteral("Удалить"), QStringLiteral("Удалить выделенный симптом"),
+                                QStringLiteral("Уд"));
+    ACT_SYMPTOM_DEL_ALL = newAction(this, "ACT_SYMPTOM_DEL_ALL", QStringLiteral("Удалить все"),
+                                    QStringLiteral("Удалить все симптомы"), QStringLiteral("Уд все"));
+    ACT_SYMPTOM_SORT = newAction(this, "ACT_SYMPTOM_SORT", QStringLiteral("Сортировка"),
+                                 QStringLiteral("Сортировать список препаратов"), QStringLiteral("Сорт"));
     ACT_SYMPTOM_SORT_BY_NAME = newAction(this, "ACT_SYMPTOM_SORT_BY_NAME", QStringLiteral("по названию"));
     ACT_SYMPTOM_SORT_BY_SUMM = newAction(this, "ACT_SYMPTOM_SORT_BY_SUMM", QStringLiteral("по кол-ву совпадений и сумме"));
     ACT_SYMPTOM_SORT_BY_CNT = newAction(this, "ACT_SYMPTOM_SORT_BY_CNT", QStringLiteral("по степени"));
@@ -123,12 +132,14 @@ TFrameRepertorize::TFrameRepertorize(TRepertoryPage *page, QWidget *parent) : QW
         sortGroup->addAction(a);
     }
     ACT_SYMPTOM_SORT_BY_CNT->setChecked(true);
-    ACT_SYMPTOM_FILTER = newAction(this, "ACT_SYMPTOM_FILTER", QStringLiteral("Без 0"),
-                                   QStringLiteral("Установить/Снять фильтр на отображение только полных совпадений (без 0)"));
-    ACT_SYMPTOM_VIEWRES = newAction(this, "ACT_SYMPTOM_VIEWRES", QStringLiteral("Рез"),
-                                    QStringLiteral("Показать/Скрыть суммарный результат"));
-    ACT_SYMPTOM_VIEWDIFF = newAction(this, "ACT_SYMPTOM_VIEWDIFF", QStringLiteral("Дифф"),
-                                     QStringLiteral("Показать/Скрыть выбор препаратов для дифференцирования"));
+    ACT_SYMPTOM_FILTER = newAction(this, "ACT_SYMPTOM_FILTER", QStringLiteral("Фильтр"),
+                                   QStringLiteral("Установить/Снять фильтр на отображение только полных совпадений (без 0)"),
+                                   QStringLiteral("Без 0"));
+    ACT_SYMPTOM_VIEWRES = newAction(this, "ACT_SYMPTOM_VIEWRES", QStringLiteral("Суммарный результат"),
+                                    QStringLiteral("Показать/Скрыть суммарный результат"), QStringLiteral("Рез"));
+    ACT_SYMPTOM_VIEWDIFF = newAction(this, "ACT_SYMPTOM_VIEWDIFF", QStringLiteral("Дифференцировать"),
+                                     QStringLiteral("Показать/Скрыть выбор препаратов для дифференцирования"),
+                                     QStringLiteral("Дифф"));
     for (QAction *a : {ACT_SYMPTOM_FILTER, ACT_SYMPTOM_VIEWRES, ACT_SYMPTOM_VIEWDIFF})
         a->setCheckable(true);
     ACT_SYMPTOM_GOLIST = newAction(this, "ACT_SYMPTOM_GOLIST", QStringLiteral("Найти в списке"));
@@ -333,11 +344,11 @@ QWidget *TFrameRepertorize::buildResults()
     sortMenu->addAction(ACT_SYMPTOM_SORT_BY_NAME);
     sortMenu->addAction(ACT_SYMPTOM_SORT_BY_SUMM);
     sortMenu->addAction(ACT_SYMPTOM_SORT_BY_CNT);
+    // The button only opens the three orders.
+    ACT_SYMPTOM_SORT->setMenu(sortMenu);
     auto *sort = new QToolButton(m_toolbar);
-    sort->setObjectName(QStringLiteral("ACT_SYMPTOM_SORT"));
-    sort->setText(QStringLiteral("Сорт"));
-    sort->setToolTip(QStringLiteral("Сортировать список препаратов"));
-    sort->setMenu(sortMenu);
+    sort->setObjectName(QStringLiteral("TOOL_SYMPTOM_SORT"));
+    sort->setDefaultAction(ACT_SYMPTOM_SORT);
     sort->setPopupMode(QToolButton::InstantPopup);
     m_toolbar->addWidget(sort);
     m_toolbar->addAction(ACT_SYMPTOM_FILTER);
@@ -367,21 +378,28 @@ QWidget *TFrameRepertorize::buildResults()
     m_captionPanel->installEventFilter(this);
     m_chosen = new TChosenGrid(m_resultLeft);
     m_chosen->SetPage(m_page);
+    m_results = new TResultsGrid;
+    m_results->SetPage(m_page);
+    // The rubric rows and the grade rows beside them are one scroll: the
+    // same top row and the same number of rows, whichever grid moves.
+    auto *rows = new TRowScroll(this);
+    m_chosen->SetRowScroll(rows);
+    m_results->SetRowScroll(rows);
+    // Below the rubrics, the height of the results' horizontal scroll bar,
+    // so that both grids have room for the same rows.
+    auto *underChosen = new QWidget(m_resultLeft);
+    underChosen->setFixedHeight(m_results->horizontalScrollBar()->sizeHint().height());
     auto *left = new QVBoxLayout(m_resultLeft);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
     left->addWidget(m_captionPanel);
     left->addWidget(m_chosen, 1);
+    left->addWidget(underChosen);
 
-    m_results = new TResultsGrid;
-    m_results->SetPage(m_page);
     m_splitBottom->addWidget(m_resultLeft);
     m_splitBottom->addWidget(m_results);
     m_splitBottom->setStretchFactor(1, 1);
 
-    // The grade rows of both grids scroll together.
-    connect(m_results, &TResultsGrid::TopRowChanged, m_chosen, &TChosenGrid::SetTopRow);
-    connect(m_chosen, &TChosenGrid::TopRowChanged, m_results, &TResultsGrid::SetTopRow);
     connect(m_results, &TResultsGrid::DiffClicked, this, &TFrameRepertorize::ToggleDiff);
     connect(m_results, &TResultsGrid::NameMenuRequested, this, [this](int column, const QPoint &at) {
         if (QMenu *menu = PrepareResultsMenu(column)) {
@@ -389,8 +407,8 @@ QWidget *TFrameRepertorize::buildResults()
             delete menu;
         }
     });
-    connect(m_results, &TResultsGrid::Hovered, this, &TFrameRepertorize::showHint);
-    connect(m_chosen, &TChosenGrid::Hovered, this, &TFrameRepertorize::showHint);
+    connect(m_results, &TResultsGrid::Hovered, this, &TFrameRepertorize::showGridHint);
+    connect(m_chosen, &TChosenGrid::Hovered, this, &TFrameRepertorize::showGridHint);
     connect(m_chosen, &TChosenGrid::UsedClicked, this, &TFrameRepertorize::ToggleUsed);
     connect(m_chosen, &TChosenGrid::DeleteRequested, this, [this](int) { ACT_SYMPTOM_DELExecute(); });
     connect(m_chosen, &TChosenGrid::GoRequested, this, [this](int) { ACT_SYMPTOM_GOLISTExecute(); });
@@ -658,6 +676,7 @@ void TFrameRepertorize::resizeEvent(QResizeEvent *e)
 
 void TFrameRepertorize::showHint(const QString &text)
 {
+    m_gridHintShown = false;
     if (text.isEmpty())
         m_status->clearMessage();
     else
@@ -722,7 +741,29 @@ void TFrameRepertorize::refreshGrids()
 {
     m_chosen->Refresh();
     m_results->Refresh();
-    m_chosen->SetTopRow(m_results->TopRow());
+    refreshGridHint();
+}
+
+void TFrameRepertorize::showGridHint(const QString &text)
+{
+    showHint(text);
+    m_gridHintShown = !text.isEmpty();
+}
+
+void TFrameRepertorize::refreshGridHint()
+{
+    // The rows changed under the mouse: a deleted rubric's name must not stay
+    // in the status bar.
+    if (!m_gridHintShown)
+        return;
+    const QPoint overChosen = m_chosen->viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint overResults = m_results->viewport()->mapFromGlobal(QCursor::pos());
+    QString text;
+    if (m_chosen->viewport()->rect().contains(overChosen))
+        text = m_chosen->HintAt(overChosen);
+    else if (m_results->viewport()->rect().contains(overResults))
+        text = m_results->HintAt(overResults);
+    showGridHint(text);
 }
 
 void TFrameRepertorize::RefreshChecks()

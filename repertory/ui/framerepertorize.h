@@ -100,6 +100,7 @@ public:
 
     QAction *ACT_SYMPTOM_DEL;
     QAction *ACT_SYMPTOM_DEL_ALL;
+    QAction *ACT_SYMPTOM_SORT;
     QAction *ACT_SYMPTOM_SORT_BY_NAME;
     QAction *ACT_SYMPTOM_SORT_BY_SUMM;
     QAction *ACT_SYMPTOM_SORT_BY_CNT;
@@ -119,6 +120,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
@@ -126,9 +128,11 @@ private:
     QWidget *buildResults();
     void listClicked(int level, int row);
     void showHint(const QString &text);
+    void showGridHint(const QString &text);
     void sortChanged(QAction *a);
     void runToggle(QAction *a);
     void refreshGrids();
+    void refreshGridHint();
     void layoutCaption();
     void updateActions();
 
@@ -140,6 +144,7 @@ private:
     int m_lastList = 0;
     int m_resultsTopBeforeClick = 0;
     bool m_layoutDone = false;
+    bool m_gridHintShown = false;  // the status bar names a chosen rubric or a remedy
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_content = nullptr;

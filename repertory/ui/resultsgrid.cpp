@@ -1,5 +1,6 @@
 #include "resultsgrid.h"
 #include "hintwrap.h"
+#include "rowscroll.h"
 
 #include "repertory/model/repertorypage.h"
 
@@ -39,6 +40,19 @@ TResultsGrid::TResultsGrid(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     m_fixed = {0, 60, 18, 18, 0};
+    SetRowScroll(new TRowScroll(this));
+}
+
+void TResultsGrid::SetRowScroll(TRowScroll *scroll)
+{
+    if (!scroll || scroll == m_scroll)
+        return;
+    if (m_scroll && m_scroll->parent() == this)
+        delete m_scroll;
+    m_scroll = scroll;
+    m_scroll->Attach(verticalScrollBar());
+    connect(m_scroll, &TRowScroll::Changed, viewport(), qOverload<>(&QWidget::update));
+    updateScrollBars();
 }
 
 void TResultsGrid::SetPage(const TRepertoryPage *page)
@@ -87,12 +101,17 @@ int TResultsGrid::BodyRowCount() const
 
 int TResultsGrid::TopRow() const
 {
-    return verticalScrollBar()->value();
+    return m_scroll->TopRow();
 }
 
 void TResultsGrid::SetTopRow(int row)
 {
-    verticalScrollBar()->setValue(row);
+    m_scroll->SetTopRow(row);
+}
+
+int TResultsGrid::VisibleRows() const
+{
+    return m_scroll->VisibleRows();
 }
 
 int TResultsGrid::LeftColumn() const
@@ -105,9 +124,10 @@ void TResultsGrid::updateScrollBars()
     const int visibleCols = qMax(1, viewport()->width() / m_pitch);
     horizontalScrollBar()->setRange(0, qMax(0, ColumnCount() - visibleCols));
     horizontalScrollBar()->setPageStep(visibleCols);
-    const int visibleRows = qMax(1, (viewport()->height() - FixedHeight()) / m_pitch);
-    verticalScrollBar()->setRange(0, qMax(0, BodyRowCount() - visibleRows));
-    verticalScrollBar()->setPageStep(visibleRows);
+    // Only whole grade rows count: the last one is never cut by the
+    // horizontal scroll bar below.
+    m_scroll->SetCapacity(this, qMax(0, (viewport()->height() - FixedHeight()) / m_pitch));
+    m_scroll->SetRowCount(BodyRowCount());
 }
 
 void TResultsGrid::resizeEvent(QResizeEvent *e)
@@ -116,11 +136,9 @@ void TResultsGrid::resizeEvent(QResizeEvent *e)
     updateScrollBars();
 }
 
-void TResultsGrid::scrollContentsBy(int, int dy)
+void TResultsGrid::scrollContentsBy(int, int)
 {
     viewport()->update();
-    if (dy != 0)
-        emit TopRowChanged(TopRow());
 }
 
 int TResultsGrid::ColumnAt(int x) const
@@ -141,8 +159,9 @@ int TResultsGrid::RowAt(int y) const
             return r;
         top += m_fixed[static_cast<size_t>(r)];
     }
-    const int body = TopRow() + (y - top) / m_pitch;
-    return body < BodyRowCount() ? FixedRows + body : -1;
+    const int shown = (y - top) / m_pitch;
+    const int body = TopRow() + shown;
+    return shown < VisibleRows() && body < BodyRowCount() ? FixedRows + body : -1;
 }
 
 QString TResultsGrid::HintAt(const QPoint &pos) const
@@ -233,8 +252,8 @@ void TResultsGrid::paintEvent(QPaintEvent *)
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().color(QPalette::Window));
     const int columns = viewport()->width() / m_pitch + 1;
-    const int bodyRows = qMax(0, (viewport()->height() - FixedHeight()) / m_pitch + 1);
-    paintCells(p, LeftColumn(), TopRow(), columns, bodyRows);
+    // Exactly the rows the chosen-rubric grid shows beside them.
+    paintCells(p, LeftColumn(), TopRow(), columns, VisibleRows());
 }
 
 QImage TResultsGrid::Render(int columns, int bodyRows) const

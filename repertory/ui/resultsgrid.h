@@ -6,6 +6,7 @@
 #include <array>
 
 class TRepertoryPage;
+class TRowScroll;
 
 // The results grid of a page (`ListResults`): one column per remedy of the
 // result table in sorted order, five fixed rows (differentiation mark, name
@@ -21,6 +22,10 @@ public:
     explicit TResultsGrid(QWidget *parent = nullptr);
 
     void SetPage(const TRepertoryPage *page);
+    // The vertical scroll shared with the chosen-rubric grid (the grid has
+    // one of its own until then).
+    void SetRowScroll(TRowScroll *scroll);
+    TRowScroll *RowScroll() const { return m_scroll; }
     // Heights of the five fixed rows, the pitch of the grade rows and of the
     // columns (cells are square), all including their one-pixel grid line.
     void SetGeometry(const std::array<int, FixedRows> &fixedHeights, int pitch);
@@ -32,11 +37,13 @@ public:
 
     int ColumnCount() const;
     int BodyRowCount() const;
-    // The first grade row shown (0 for chosen rubric 0).
+    // The first grade row shown (0 for chosen rubric 0), and how many are.
     int TopRow() const;
     void SetTopRow(int row);
+    int VisibleRows() const;
     int LeftColumn() const;
-    // Column and row under a point of the viewport, -1 outside.
+    // Column and row under a point of the viewport, -1 outside or where no
+    // row is shown.
     int ColumnAt(int x) const;
     int RowAt(int y) const;
     // The text a hint shows for a point: the column's remedy name.
@@ -45,7 +52,6 @@ public:
     QImage Render(int columns, int bodyRows) const;
 
 signals:
-    void TopRowChanged(int row);
     void DiffClicked(int column);
     void NameMenuRequested(int column, const QPoint &globalPos);
     void Hovered(const QString &hint);
@@ -63,6 +69,7 @@ private:
     void updateScrollBars();
 
     const TRepertoryPage *m_page = nullptr;
+    TRowScroll *m_scroll = nullptr;
     std::array<int, FixedRows> m_fixed{};
     int m_pitch = 18;
     QFont m_font;

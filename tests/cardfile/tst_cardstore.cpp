@@ -6,6 +6,8 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
+#include "common/model/inifile.h"
+#include "fulldisk.h"
 #include "recordingsink.h"
 
 #include <QDir>
@@ -376,6 +378,87 @@ private slots:
         setWritable(m_folder, true);
         QCOMPARE(readAll(ini), iniMiddle);
         QCOMPARE(readAll(dat), datBefore);
+    }
+
+    // On a full disk every write fails, says so where the program says so,
+    // and leaves the old card, reception file, category list and last
+    // category whole, with no temporary file behind.
+    void fullDiskKeepsOldFiles()
+    {
+        FullDisk disk(512 * 1024);
+        REQUIRE_FULL_DISK(disk);
+        const QString folder = disk.filePath(QStringLiteral("Carts2"));
+        QVERIFY(CreateCardFolder(folder));
+        RecordingSink sink;
+        TCartItem card;
+        fullCard(card).FileName = QStringLiteral("300.ini");
+        for (int i = 0; i < 30; ++i) {
+            auto r = std::make_unique<TReceptionItem>();
+            r->Complaint = QString(100, u'ж');
+            card.append(std::move(r));
+        }
+        QVERIFY(SaveCard(card, NoCategory(), folder));
+        const QString ini = folder + QStringLiteral("/300.ini"), dat = folder + QStringLiteral("/300.dat");
+        const QString cat = disk.filePath(QStringLiteral("rubrica.cat"));
+        const QString last = disk.filePath(QStringLiteral("rubrica.ini"));
+        QVERIFY(SaveCategories({QStringLiteral("Дети")}, cat));
+        QVERIFY(SaveLastCategory(QStringLiteral("Дети"), last));
+        const QByteArray iniBefore = readAll(ini), datBefore = readAll(dat), catBefore = readAll(cat),
+                         lastBefore = readAll(last);
+        QVERIFY(datBefore.size() > 8192);
+        QVERIFY(sink.entries.isEmpty());
+
+        // Room for the small card file, not for the reception file.
+        QVERIFY(disk.fill(4096));
+        card.Fio = QStringLiteral("Другое имя");
+        for (auto &r : card.Receptions)
+            r->Complaint = QString(120, u'щ');
+        QVERIFY(SaveCard(card, NoCategory(), folder));
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("Ошибка записи файла с приемами: \"") + dat + QStringLiteral("\".")});
+        QCOMPARE(readAll(dat), datBefore);
+        QVERIFY(readAll(ini) != iniBefore);
+
+        // No room at all.
+        disk.release();
+        QVERIFY(disk.fill(0));
+        sink.clear();
+        const QByteArray iniMiddle = readAll(ini);
+        card.Fio = QStringLiteral("Третье имя");
+        QVERIFY(!SaveCard(card, NoCategory(), folder));  // the caller shows "Редактирование файла"
+        QVERIFY(!MoveCard(card, QStringLiteral("Дети"), folder));
+        QVERIFY(!SaveCategories({QStringLiteral("Дети"), QStringLiteral("Новая")}, cat));
+        QVERIFY(!SaveLastCategory(NoCategory(), last));
+        QCOMPARE(readAll(ini), iniMiddle);
+        QCOMPARE(readAll(dat), datBefore);
+        QCOMPARE(readAll(cat), catBefore);
+        QCOMPARE(readAll(last), lastBefore);
+        // A new card gets its name, but its contents cannot be written: the message says so.
+        TCartItem fresh;
+        fullCard(fresh);
+        QVERIFY(CreateCard(fresh, QStringLiteral("Дети"), folder));
+        QCOMPARE(sink.entries.last().caption, QStringLiteral("Редактирование файла"));
+        QCOMPARE(sink.entries.last().text, QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
+        QStringList expected{QStringLiteral("300.dat"), QStringLiteral("300.ini"), fresh.FileName};
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
+
+    // A card file far larger than any card (a 50 MB garbage file, say) reads
+    // as damaged: not listed, and never written over.
+    void oversizedCardIsDamaged()
+    {
+        const QString big = m_folder + QStringLiteral("/400.ini");
+        writeFile(big, cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\nFIO=x\r\n")) + QByteArray(IniFile::MaxFileSize, 'g'));
+        writeFile(m_folder + QStringLiteral("/401.ini"), cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\n")));
+        const qint64 size = QFileInfo(big).size();
+        CardList list;
+        LoadCards(list, QStringLiteral("Дети"), {NoCategory(), QStringLiteral("Дети")});
+        QCOMPARE(fileNames(list), QStringList{QStringLiteral("401.ini")});
+        TCartItem card;
+        card.FileName = QStringLiteral("400.ini");
+        QVERIFY(!SaveCardFile(card, NoCategory()));
+        QVERIFY(!MoveCard(card, NoCategory()));
+        QCOMPARE(QFileInfo(big).size(), size);
     }
 
     // A writer killed at random moments leaves whole files, old or new, never a mix.

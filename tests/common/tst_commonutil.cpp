@@ -2,6 +2,7 @@
 #include "common/model/fileutil.h"
 #include "common/model/globalvar.h"
 #include "common/model/shellutil.h"
+#include "common/model/tempfolder.h"
 #include "common/ui/gridutil.h"
 #include "common/ui/richtextutil.h"
 #include "recordingsink.h"
@@ -15,11 +16,72 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestCommonUtil : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_tmpBase;  // the system temp folder of privateTempFolder
 
 private slots:
+    // The per-user temp folder (plain texts, lock files) is used only when it
+    // is a folder of ours that nobody else may enter; otherwise the run gets
+    // a fresh private folder and the foreign one is left alone.
+    void privateTempFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("usual");
+        QTest::newRow("absent: made private") << QStringLiteral("absent") << true;
+        QTest::newRow("ours and private") << QStringLiteral("private") << true;
+        QTest::newRow("open to everybody") << QStringLiteral("open") << false;
+        QTest::newRow("open to the group") << QStringLiteral("group") << false;
+        QTest::newRow("a link to a private folder") << QStringLiteral("link") << false;
+        QTest::newRow("a plain file") << QStringLiteral("file") << false;
+        QTest::newRow("another user's") << QStringLiteral("owner") << false;
+    }
+
+    void privateTempFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, usual);
+        const QString path = m_tmpBase.filePath(QStringLiteral("ruzuzavidev-") + QString::number(::getuid()));
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == QLatin1String("private") || kind == QLatin1String("owner")) {
+            QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        } else if (kind == QLatin1String("open") || kind == QLatin1String("group")) {
+            QCOMPARE(::mkdir(name.constData(), 0700), 0);
+            QCOMPARE(::chmod(name.constData(), kind == QLatin1String("open") ? 0777 : 0750), 0);
+        } else if (kind == QLatin1String("link")) {
+            const QByteArray target = QFile::encodeName(m_tmpBase.filePath(QStringLiteral("elsewhere")));
+            ::mkdir(target.constData(), 0700);
+            QCOMPARE(::symlink(target.constData(), name.constData()), 0);
+        } else if (kind == QLatin1String("file")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (kind == QLatin1String("owner") && (::geteuid() != 0 || ::chown(name.constData(), 65534, 65534) != 0))
+            QSKIP("handing a folder to another user needs root");
+
+        const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_tmpBase.path()));
+        const QString got = TempDirectory();
+        const QString again = TempDirectory();
+        if (hadTmp)
+            qputenv("TMPDIR", oldTmp);
+        else
+            qunsetenv("TMPDIR");
+        QCOMPARE(got == path, usual);
+        QVERIFY2(IsPrivateFolder(got), qPrintable(got));
+        QVERIFY(got.startsWith(m_tmpBase.path() + u'/'));
+        QCOMPARE(again, got);
+        if (kind == QLatin1String("open"))
+            QCOMPARE(QFileInfo(path).permissions() & QFileDevice::WriteOther, QFileDevice::WriteOther);
+    }
+
     void listFilesAndPaths()
     {
         QTemporaryDir dir;

@@ -2,6 +2,10 @@
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
 #include "common/model/inifile.h"
+#include "common/model/safewrite.h"
+#include "fulldisk.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,6 +94,72 @@ private slots:
         QVERIFY(!IniWriteText(p, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new")));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(IniReadText(p, QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("old"));
+    }
+
+    // A file far larger than any settings file reads as damaged: nothing is
+    // read from it, and no write replaces it by a file holding one key.
+    void oversizedFileIsDamaged_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("at the limit") << IniFile::MaxFileSize << true;
+        QTest::newRow("one byte over") << IniFile::MaxFileSize + 1 << false;
+        QTest::newRow("50 MB of garbage") << (qint64(50) << 20) << false;
+    }
+
+    void oversizedFileIsDamaged()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, readable);
+        const QByteArray head("[s]\r\nk=v\r\n");
+        QByteArray bytes = head + QByteArray(size - head.size(), 'z');
+        const QString p = write("big.ini", bytes);
+        QCOMPARE(IniFile(p).readString(QStringLiteral("s"), QStringLiteral("k")), readable ? QStringLiteral("v") : QString());
+        IniFile ini;
+        ini.setPath(p);
+        QCOMPARE(ini.load(), readable);
+        if (readable)
+            return;
+        QCOMPARE(IniReadText(p, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY(!IniWriteText(p, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new")));
+        QCOMPARE(QFileInfo(p).size(), size);
+    }
+
+    // On a full disk every atomic write fails and leaves the old file whole,
+    // with no temporary file behind: whether the space runs out at once, in
+    // the middle of the buffer, or in a write too large to be buffered.
+    void fullDiskKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("newSize");
+        QTest::addColumn<int>("freeBytes");
+        QTest::newRow("small file, no space") << 100 << 0;
+        QTest::newRow("6000 bytes into 4096") << 6000 << 4096;
+        QTest::newRow("unbuffered 100 KB into 4096") << 100 * 1024 << 4096;
+    }
+
+    void fullDiskKeepsOldFile()
+    {
+        QFETCH(int, newSize);
+        QFETCH(int, freeBytes);
+        FullDisk disk;
+        REQUIRE_FULL_DISK(disk);
+        const QString p = disk.filePath(QStringLiteral("settings.ini"));
+        const QByteArray old = "[s]\r\nk=old\r\n" + QByteArray(3000, ';') + "\r\n";
+        QVERIFY(WriteFileAtomic(p, old));
+        QVERIFY(disk.fill(freeBytes));
+
+        QString reason;
+        QVERIFY(!WriteFileAtomic(p, QByteArray(newSize, 'n'), &reason));
+        QVERIFY(!reason.isEmpty());
+        IniFile ini(p);
+        ini.writeString(QStringLiteral("s"), QStringLiteral("k"), QString(newSize, u'n'));
+        QVERIFY(!ini.save());
+        QVERIFY(!IniWriteText(p, QStringLiteral("s"), QStringLiteral("k"), QString(newSize, u'n')));
+
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
     }
 
     void keysAndSections()

@@ -3,6 +3,7 @@
 #include "common/ui/formchangepassword.h"
 #include "common/ui/formpassword.h"
 #include "common/ui/passwordgate.h"
+#include "fulldisk.h"
 #include "recordingsink.h"
 
 #include <QFile>
@@ -200,18 +201,66 @@ private slots:
         qunsetenv("SUITE_SMOKE_TEST");
     }
 
+    // The administrator's new password is the first line of standard input;
+    // no line at all (a closed input) is refused and keeps the old file.
+    void administratorSetsAPassword_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("password");  // what the file then admits
+        QTest::newRow("first line") << QStringLiteral("новый пароль\r\nignored\n").toUtf8() << 0
+                                    << QStringLiteral("новый пароль");
+        QTest::newRow("last line without a break") << QByteArray("abc") << 0 << QStringLiteral("abc");
+        QTest::newRow("empty line: no password") << QByteArray("\n") << 0 << QString();
+        QTest::newRow("no line at all") << QByteArray() << 1 << QStringLiteral("old");
+        QTest::newRow("too long") << QByteArray(21, 'x') + '\n' << 1 << QStringLiteral("old");
+    }
+
     void administratorSetsAPassword()
     {
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        QFETCH(QString, password);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user.sp"));
+        QVERIFY(TAccessPassword::WritePasswordFile(path, QStringLiteral("old")));
         QProcess p;
-        p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), {QStringLiteral("set-password"), m_dir.path()});
+        p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), {QStringLiteral("set-password"), dir.path()});
         QVERIFY(p.waitForStarted());
-        p.write(QStringLiteral("новый пароль\r\nignored\n").toUtf8());
+        p.write(input);
         p.closeWriteChannel();
         QVERIFY(p.waitForFinished());
-        QCOMPARE(p.exitCode(), 0);
-        TAccessPassword pw(m_dir.filePath(QStringLiteral("user.sp")));
+        QCOMPARE(p.exitCode(), exitCode);
+        QCOMPARE(p.readAllStandardError().isEmpty(), exitCode == 0);
+        TAccessPassword pw(path);
         QVERIFY(pw.load());
-        QVERIFY(pw.CheckPassword(QStringLiteral("новый пароль")));
+        QVERIFY(pw.CheckPassword(password));
+    }
+
+    // A full disk keeps the old password file: the program still starts with
+    // the old password, never with "Пароль поврежден!".
+    void fullDiskKeepsPassword()
+    {
+        FullDisk disk;
+        REQUIRE_FULL_DISK(disk);
+        const QString path = disk.filePath(QStringLiteral("user.sp"));
+        QVERIFY(TAccessPassword::WritePasswordFile(path, QStringLiteral("old")));
+        QVERIFY(disk.fill(0));
+        TAccessPassword pw(path);
+        QVERIFY(pw.load());
+        QVERIFY(!pw.SetPassword(QStringLiteral("new")));
+
+        QProcess p;
+        p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), {QStringLiteral("set-password"), disk.path()});
+        QVERIFY(p.waitForStarted());
+        p.write("\n");
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 1);
+
+        TAccessPassword after(path);
+        QVERIFY(after.load());
+        QVERIFY(after.CheckPassword(QStringLiteral("old")));
     }
 };
 

@@ -2,11 +2,15 @@
 #include "common/model/delutil.h"
 #include "common/model/globalvar.h"
 #include "common/model/scramblefile.h"
+#include "fulldisk.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +62,15 @@ private slots:
         QVERIFY(ScrambleFile(path("plain"), path("un"), false));
         QVERIFY(ScrambleFile(path("un"), path("re"), true));
         QCOMPARE(readAll(path("re")), data);
+        // In memory the same bytes come out.
+        QByteArray plain;
+        QVERIFY(UnscrambleToMemory(path("packed"), plain));
+        QCOMPARE(plain, data);
+        QByteArray bytes = data;
+        ScrambleBytes(bytes, true);
+        QCOMPARE(bytes, readAll(path("packed")));
+        ScrambleBytes(bytes, false);
+        QCOMPARE(bytes, data);
         QVERIFY(LastDataError().isEmpty());
     }
 
@@ -85,6 +98,11 @@ private slots:
     void missingSourceFails()
     {
         const QString src = path("nothere.dat");
+        QByteArray plain("old");
+        QVERIFY(!UnscrambleToMemory(src, plain));
+        QVERIFY(plain.isEmpty());
+        QCOMPARE(LastDataError(), QStringLiteral("Ошибка открытия исходного файла: \"") + src + QStringLiteral("\"."));
+        LastDataError().clear();
         QVERIFY(!ScrambleFile(src, path("target.ini"), false));
         QCOMPARE(LastDataError(), QStringLiteral("Ошибка открытия исходного файла: \"") + src + QStringLiteral("\"."));
         QVERIFY(!QFile::exists(path("target.ini")));
@@ -103,6 +121,55 @@ private slots:
         QCOMPARE(LastDataError(), QStringLiteral("Ошибка открытия конечного файла: \"") + path("locked") + QStringLiteral("\"."));
         QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(readAll(path("locked")), QByteArray("old"));
+    }
+
+    // A file written onto itself, under any of its names, would be destroyed:
+    // refused as a target that cannot give way, and the file stays whole.
+    void sameFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("same name") << QStringLiteral("self");
+        QTest::newRow("other spelling") << QStringLiteral("./sub/../self");
+        QTest::newRow("hard link") << QStringLiteral("hardlink");
+        QTest::newRow("symbolic link") << QStringLiteral("symlink");
+    }
+
+    void sameFileIsRefused()
+    {
+        QFETCH(QString, target);
+        const QByteArray data(5000, 'q');
+        QVERIFY(writeAll(path("self"), data));
+        QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
+        QFile::remove(path("hardlink"));
+        QFile::remove(path("symlink"));
+        QCOMPARE(::link(QFile::encodeName(path("self")).constData(), QFile::encodeName(path("hardlink")).constData()), 0);
+        QVERIFY(QFile::link(path("self"), path("symlink")));
+        const QString t = m_dir.filePath(target);
+        for (bool scramble : {true, false}) {
+            QVERIFY(!ScrambleFile(path("self"), t, scramble));
+            QCOMPARE(LastDataError(), QStringLiteral("Ошибка открытия конечного файла: \"") + t + QStringLiteral("\"."));
+            QCOMPARE(readAll(path("self")), data);
+        }
+    }
+
+    // On a full disk the old target stays as it was, and no half file or
+    // temporary file is left.
+    void fullDiskKeepsTarget()
+    {
+        FullDisk disk;
+        REQUIRE_FULL_DISK(disk);
+        const QByteArray source(6000, 's'), old(3000, 'o');
+        QVERIFY(writeAll(path("six"), source));
+        const QString target = disk.filePath(QStringLiteral("rubrica.dat"));
+        QVERIFY(writeAll(target, old));
+        QVERIFY(disk.fill(4096));
+        QVERIFY(!ScrambleFile(path("six"), target, true));
+        QCOMPARE(LastDataError(), QStringLiteral("Ошибка копирования данных в файл: \"") + target + QStringLiteral("\"."));
+        QCOMPARE(readAll(target), old);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files).size(), 1);
+        disk.release();
+        QVERIFY(ScrambleFile(path("six"), target, true));
+        QCOMPARE(readAll(target).size(), source.size());
     }
 
     void uncreatableTargetFails()
@@ -138,6 +205,29 @@ private slots:
         QVERIFY(!QFile::exists(path("victim")));
         // Nothing is left behind in the folder.
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".del*")}, QDir::Hidden | QDir::Files).size(), 0);
+    }
+
+    // Only a regular file with a single name is wiped: the contents of a file
+    // with another hard link (a backup snapshot) stay with that other name,
+    // and a pipe is removed without being opened.
+    void shadeDeleteKeepsOtherNames()
+    {
+        const QByteArray card("[DESCRIPTION]\r\nFIO=Соколова\r\n");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("backup")));
+        QVERIFY(writeAll(path("card.ini"), card));
+        QCOMPARE(::link(QFile::encodeName(path("card.ini")).constData(),
+                        QFile::encodeName(path("backup/card.ini")).constData()),
+                 0);
+        QVERIFY(AShadeDeleteFile(path("card.ini")));
+        QVERIFY(!QFile::exists(path("card.ini")));
+        QCOMPARE(readAll(path("backup/card.ini")), card);
+        // The last name left is wiped and removed as usual.
+        QVERIFY(AShadeDeleteFile(path("backup/card.ini")));
+        QVERIFY(!QFile::exists(path("backup/card.ini")));
+
+        QCOMPARE(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+        QVERIFY(AShadeDeleteFile(path("pipe")));
+        QVERIFY(!QFileInfo::exists(path("pipe")));
     }
 
     // A write-protected file or folder is refused and left whole.

@@ -15,6 +15,10 @@
 #include <QClipboard>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTreeView>
@@ -186,6 +190,53 @@ private slots:
                          Qt::NoModifier);
         QApplication::sendEvent(tree->viewport(), &away);
         QCOMPARE(w.statusBar()->currentMessage(), QString());
+    }
+
+    // Both "Перейти" commands have their buttons and keys, "Скопировать" its
+    // own icon, and long results are cut at the list's edge after every search.
+    void commandsAndResultList()
+    {
+        TFormMainIcdview w;
+        const QString longTitle = u"J12 Вирусная пневмония, не классифицированная в других рубриках, "_s
+                                  u"с очень длинным названием, которое не помещается в список"_s;
+        w.LoadClassification(file({rec(u"X ОРГАНЫ ДЫХАНИЯ"_s, 0), rec(u"J10 Грипп"_s, 1), rec(longTitle, 1)}));
+        w.resize(900, 600);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *gotoCmd = w.findChild<QAction *>(u"ACT_DOGOTO"_s);
+        auto *runCmd = w.findChild<QAction *>(u"ACT_DORUN"_s);
+        auto *copyCmd = w.findChild<QAction *>(u"ACT_DOCOPY"_s);
+        QCOMPARE(gotoCmd->text(), u"Перейти"_s);
+        QCOMPARE(runCmd->text(), u"Перейти"_s);
+        QCOMPARE(w.findChild<QWidget *>(u"PanelFind"_s)->findChild<QToolButton *>(u"BGoto"_s)->defaultAction(), gotoCmd);
+        QCOMPARE(w.findChild<QWidget *>(u"PanelRun"_s)->findChild<QToolButton *>(u"BRun"_s)->defaultAction(), runCmd);
+        QVERIFY(w.findChild<QMenu *>(u"PopupMenuResults"_s)->actions().contains(gotoCmd));
+        const QImage save = w.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(16).toImage();
+        QVERIFY(!copyCmd->icon().isNull());
+        QVERIFY(copyCmd->icon().pixmap(16).toImage() != save);
+
+        auto *edit = w.findChild<QLineEdit *>(u"EFind"_s);
+        auto *list = w.findChild<QListView *>(u"ListView1"_s);
+        auto *tree = w.findChild<QTreeView *>(u"TreeView1"_s);
+        w.findChild<QAction *>(u"ACT_FIND"_s)->trigger();
+        QCoreApplication::processEvents();
+        // The first result short, then long, then short again.
+        for (const QString &text : {u"J1"_s, u"вирусная"_s, u"J"_s}) {
+            edit->setText(text);
+            w.ACT_DOFINDExecute();
+            QCoreApplication::processEvents();
+            const int rows = list->model()->rowCount();
+            const QModelIndex last = list->model()->index(rows - 1, 0);
+            QCOMPARE(last.data().toString(), longTitle);
+            QCOMPARE(list->visualRect(last).width(), list->viewport()->width());
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            // Enter on the list goes to the result in the tree.
+            list->setFocus();
+            list->setCurrentIndex(last);
+            QTest::keyClick(list, Qt::Key_Return);
+            QCOMPARE(tree->currentIndex().data().toString(), longTitle);
+        }
     }
 
     void panelsToggleIndependently()

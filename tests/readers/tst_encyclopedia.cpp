@@ -110,7 +110,8 @@ private slots:
         QVERIFY(articleText(book, 1).contains(QStringLiteral("Отек после укуса.")));
         // Two entries pointing at one block show the same article.
         QCOMPARE(articleText(book, 2), akonit);
-        QCOMPARE(articleText(book, 3), u'!' + TRtfReader::notRtfText());
+        // An offset past the end of the file names its record.
+        QCOMPARE(articleText(book, 3), u"!Неверное смещение в файле данных [3 record]."_s);
 
         QCOMPARE(book.entryOfNode(book.tree().topLevel()[1]), 1);
         QCOMPARE(book.entryOfNode(book.tree().node(book.tree().topLevel()[1]).children[2]), 1);
@@ -212,11 +213,93 @@ private slots:
         QVERIFY(view->toPlainText().contains(QStringLiteral("Отек")));
         QCOMPARE(w.loadedEntry(), 1);
 
-        // An article that cannot be read: an error, the view stays as it was.
+        // An article that cannot be read: the error, and the previous article
+        // no longer stands under the new entry.
         tree->setCurrentIndex(t.indexOf(t.topLevel()[3]));
-        QCOMPARE(sink.texts(), QStringList{TRtfReader::notRtfText()});
+        QCOMPARE(sink.texts(), QStringList{u"Неверное смещение в файле данных [3 record]."_s});
+        QVERIFY(view->toPlainText().isEmpty());
+        QCOMPARE(w.loadedEntry(), -1);
+        // Back to an entry that reads: its article again.
+        tree->setCurrentIndex(t.indexOf(t.topLevel()[1]));
         QVERIFY(view->toPlainText().contains(QStringLiteral("Отек")));
-        QCOMPARE(w.loadedEntry(), 1);
+        QCOMPARE(sink.entries.size(), 1);
+    }
+
+    // Article offsets that no article can be at, and a start that is no RTF.
+    void badArticleOffsets_data()
+    {
+        QTest::addColumn<qint32>("offset");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("negative") << qint32(-8) << u"Неверное смещение в файле данных [1 record]."_s;
+        QTest::newRow("most negative") << qint32(INT32_MIN) << u"Неверное смещение в файле данных [1 record]."_s;
+        QTest::newRow("past the end") << qint32(5000) << u"Неверное смещение в файле данных [1 record]."_s;
+        QTest::newRow("into the index") << qint32(0) << TRtfReader::notRtfText();
+    }
+    void badArticleOffsets()
+    {
+        QFETCH(qint32, offset);
+        QFETCH(QString, error);
+        const QByteArray a = article(u"# Аконит\nТекст.\n"_s);
+        QList<TReaderRecord> entries{rec(u"Аконит"_s, 0), rec(u"Апис"_s, offset)};
+        entries[0].field3 = qint32(TReaderFileWriter::indexSize(entries));
+        const QString data = writeFixture(m_dir, u"offsets.dat"_s, TReaderFileWriter::indexPart(entries) + TReaderFileWriter::block(0, a));
+        RecordingSink sink;
+        TEncyclopedia book;
+        book.load(data, m_dir.filePath(u"none.ndx"_s));
+        QVERIFY(sink.entries.isEmpty());
+        QVERIFY(articleText(book, 0).contains(u"Текст."_s));
+        QCOMPARE(articleText(book, 1), u'!' + error);
+    }
+
+    // Many entries named to one section list, or to lists that overlap: each
+    // list is read once, and what the lists put into the tree is bounded by
+    // the file's size, so the file is reported as damaged instead.
+    void hostileSectionLists_data()
+    {
+        QTest::addColumn<bool>("overlapping");
+        QTest::newRow("one list for every entry") << false;
+        QTest::newRow("overlapping lists") << true;
+    }
+    void hostileSectionLists()
+    {
+        QFETCH(bool, overlapping);
+        const int n = 3000;
+        QList<TReaderRecord> entries, index;
+        for (int i = 0; i < n; ++i) {
+            entries << rec(u"E"_s + QString::number(i), 0);
+            index << rec(u"E"_s + QString::number(i), 0);
+        }
+        const QString data = writeFixture(m_dir, u"many.dat"_s, TReaderFileWriter::indexPart(entries));
+        const qint32 at = qint32(TReaderFileWriter::indexSize(index));
+        QByteArray list = overlapping ? QByteArray(64 * 1024, 'a') : QByteArray("a|").repeated(2000);
+        for (int i = 0; i < n; ++i)
+            index[i].field3 = overlapping ? at + i : at;
+        writeFixture(m_dir, u"many.ndx"_s, TReaderFileWriter::indexPart(index) + TReaderFileWriter::block(0, list + '\0'));
+        RecordingSink sink;
+        TEncyclopedia book;
+        book.load(data, m_dir.filePath(u"many.ndx"_s));
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(sink.entries[0].caption, u"Загрузка"_s);
+        QVERIFY2(sink.entries[0].text.startsWith(u"Ошибка чтения файла разделов ["_s), qPrintable(sink.entries[0].text));
+        QCOMPARE(book.tree().nodeCount(), n);
+        QVERIFY(book.canShowArticles());
+    }
+
+    // A few entries may share one list: each shows its sections.
+    void sharedSectionList()
+    {
+        QList<TReaderRecord> entries{rec(u"A"_s, 0), rec(u"B"_s, 0), rec(u"C"_s, 0)};
+        const QString data = writeFixture(m_dir, u"shared.dat"_s, TReaderFileWriter::indexPart(entries));
+        QList<TReaderRecord> index{rec(u"A"_s, 0), rec(u"B"_s, 0), rec(u"C"_s, 0)};
+        const qint32 at = qint32(TReaderFileWriter::indexSize(index));
+        for (TReaderRecord &r : index)
+            r.field3 = at;
+        writeFixture(m_dir, u"shared.ndx"_s, TReaderFileWriter::indexPart(index) + TReaderFileWriter::block(0, "x|y\0"));
+        RecordingSink sink;
+        TEncyclopedia book;
+        book.load(data, m_dir.filePath(u"shared.ndx"_s));
+        QVERIFY(sink.entries.isEmpty());
+        QCOMPARE(shape(book.tree()), u"A([x][y]),B([x][y]),C([x][y])"_s);
     }
 };
 

@@ -106,6 +106,17 @@ private slots:
         beyond = TReaderFileWriter::indexPart({rec(u"0;0;A"_s, first), rec(u"1;1;B"_s, 100000)})
                  + TReaderFileWriter::block(1, "a");
         QTest::newRow("page block beyond the file") << beyond << u"Ошибка чтения файла данных rtf [1 record]."_s << 1;
+        // A length longer than what follows: the block is cut short.
+        QByteArray cutPage = handbookFile({{u"0;0;A"_s, "a"}, {u"1;1;B"_s, "bbbb"}});
+        QTest::newRow("page block cut short") << cutPage.left(cutPage.size() - 1)
+                                              << u"Ошибка чтения файла данных rtf [1 record]."_s << 1;
+        QByteArray huge = handbookFile({{u"0;0;A"_s, "page"}});
+        huge.replace(huge.size() - 8, 4, int32le(2000000000));
+        QTest::newRow("length far beyond the file") << huge << u"Ошибка чтения файла данных rtf [0 record]."_s << 0;
+        QByteArray negative = TReaderFileWriter::indexPart({rec(u"0;0;A"_s, 0), rec(u"1;1;B"_s, -4)});
+        negative = TReaderFileWriter::indexPart({rec(u"0;0;A"_s, qint32(negative.size())), rec(u"1;1;B"_s, -4)})
+                   + TReaderFileWriter::block(1, "a");
+        QTest::newRow("negative offset") << negative << u"Неверное смещение в файле данных [1 record]."_s << 1;
     }
 
     void loadErrors()
@@ -122,16 +133,27 @@ private slots:
         QCOMPARE(book.tree().nodeCount(), nodes);
     }
 
-    // A page length far beyond the file reads what is there and allocates no more.
-    void hugePageLength()
+    // Many records pointing at one page block: the block is held once,
+    // whatever the number of records (20,000 copies would take 5 GB).
+    void sharedPageBlocks()
     {
-        QByteArray file = TReaderFileWriter::indexPart({rec(u"0;0;A"_s, 0)});
-        const qint32 at = qint32(file.size());
-        file = TReaderFileWriter::indexPart({rec(u"0;0;A"_s, at)}) + int32le(2000000000) + "page";
+        const int n = 20000;
+        QList<TReaderRecord> index;
+        for (int i = 0; i < n; ++i)
+            index << rec(u"1;1;D"_s + QString::number(i), 0);
+        index[0].text = Cp1251::encode(u"0;0;Глава"_s);
+        const qint32 at = qint32(TReaderFileWriter::indexSize(index));
+        const QByteArray page = QByteArray(256 * 1024, 'x') + "\0tail";
+        for (TReaderRecord &r : index)
+            r.field3 = at;
+        const QByteArray file = TReaderFileWriter::indexPart(index) + TReaderFileWriter::block(qint32(page.size()), page);
         RecordingSink sink;
         THandbook book;
-        QVERIFY(book.load(writeFixture(m_dir, QStringLiteral("huge.dat"), file)));
-        QCOMPARE(book.page(book.tree().topLevel()[0]), QByteArray("page"));
+        QVERIFY(book.load(writeFixture(m_dir, QStringLiteral("shared.dat"), file)));
+        QVERIFY(sink.entries.isEmpty());
+        QCOMPARE(book.tree().nodeCount(), n);
+        const int last = book.tree().depthFirst().last();
+        QCOMPARE(book.page(last), QByteArray(256 * 1024, 'x'));
     }
 
     void navigation_data()

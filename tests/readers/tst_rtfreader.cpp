@@ -199,6 +199,22 @@ private slots:
                                  "\\intbl b\\cell c\\cell d\\cell\\row}",
                                  &doc));
         QVERIFY(doc.toPlainText().contains(u'd'));
+        // A long table, with a document that ends inside it and one that goes on after it.
+        for (const QByteArray &tail : {QByteArray("}"), QByteArray("\\pard After\\par}")}) {
+            QByteArray rtf = "{\\rtf1 ";
+            for (int r = 0; r < 300; ++r)
+                rtf += "\\trowd\\cellx1000\\cellx2000\\intbl r" + QByteArray::number(r) + "\\cell x\\cell\\row";
+            QVERIFY(TRtfReader::read(QByteArray(rtf + tail), &doc));
+            table = nullptr;
+            for (QTextFrame *f : doc.rootFrame()->childFrames())
+                table = table ? table : qobject_cast<QTextTable *>(f);
+            QVERIFY(table);
+            QCOMPARE(table->rows(), 300);
+            QCOMPARE(cellText(299, 0), u"r299"_s);
+            const QString plain = doc.toPlainText();
+            QVERIFY(plain.indexOf(u"r299"_s) < plain.indexOf(u"x"_s, plain.indexOf(u"r299"_s)));
+            QCOMPARE(plain.contains(u"After"_s), tail.size() > 1);
+        }
     }
 
     void pictures()
@@ -228,6 +244,11 @@ private slots:
         QTest::newRow("too short to tell") << QByteArray("{\\rt") << 0;
         QTest::newRow("not rtf") << QByteArray("hello") << -1;
         QTest::newRow("leading blanks") << QByteArray("  {\\rtf1}") << 9;
+        QTest::newRow("binary after a blank") << QByteArray("{\\rtf1 \\bin2 }}}x") << 16;
+        QTest::newRow("binary after no blank") << QByteArray("{\\rtf1 \\bin2}}}x") << 15;
+        QTest::newRow("negative binary count") << QByteArray("{\\rtf1 \\bin-2 }x") << 15;
+        QTest::newRow("longer word than bin") << QByteArray("{\\rtf1 \\binx2 }x") << 15;
+        QTest::newRow("minus without digits") << QByteArray("{\\rtf1 \\b-}x") << 11;
     }
 
     void documentEnd()
@@ -235,6 +256,15 @@ private slots:
         QFETCH(QByteArray, data);
         QFETCH(int, end);
         QCOMPARE(TRtfReader::documentEnd(data), qsizetype(end));
+        // Fed in pieces, cut anywhere (inside a control word, a number or
+        // "\\bin" data), the end is the same.
+        for (int piece : {1, 2, 3, 5}) {
+            TRtfEndScanner scanner;
+            qsizetype got = 0;
+            for (qsizetype at = 0; at < data.size() && got == 0; at += piece)
+                got = scanner.feed(QByteArrayView(data).sliced(at, qMin<qsizetype>(piece, data.size() - at)));
+            QCOMPARE(got, qsizetype(end));
+        }
     }
 
     // Random and mutated input never crashes or hangs the reader, and it
@@ -269,7 +299,12 @@ private slots:
                 }
             }
             TRtfReader::read(data, &doc);
-            TRtfReader::documentEnd(data);
+            // Byte by byte the scanner finds the end it finds in one piece.
+            TRtfEndScanner scanner;
+            qsizetype got = 0;
+            for (qsizetype i = 0; i < data.size() && got == 0; ++i)
+                got = scanner.feed(QByteArrayView(data).sliced(i, 1));
+            QCOMPARE(got, TRtfReader::documentEnd(data));
         }
         // Pathological shapes.
         const QList<QByteArray> extremes = {

@@ -3,6 +3,7 @@
 #include "repertory/ui/chosengrid.h"
 #include "repertory/ui/formrepertorize.h"
 #include "repertory/ui/formsymptomgo.h"
+#include "repertory/ui/formsymptominfo.h"
 #include "repertory/ui/framerepertorize.h"
 #include "repertory/ui/resultsgrid.h"
 
@@ -20,6 +21,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -104,6 +107,35 @@ QStringList rows(const TRubricListModel *m)
 int checkState(const TRubricListModel *m, int row)
 {
     return m->data(m->index(row), Qt::CheckStateRole).toInt();
+}
+
+// Walks down the chosen-rubric grid: at every height the rubric row there and
+// the grade row beside it in the results grid must be the same rubric, and a
+// row one grid shows the other shows too. Returns how many rows were seen.
+int checkRowsLineUp(TFrameRepertorize *f)
+{
+    TChosenGrid *chosen = f->ListResSymptom();
+    TResultsGrid *results = f->ListResults();
+    QWidget *cv = chosen->viewport(), *rv = results->viewport();
+    const int pitch = chosen->Pitch();
+    int seen = 0, last = -1;
+    for (int y = 0; y < cv->height(); y += qMax(1, pitch / 3)) {
+        const QPoint atResults = rv->mapFromGlobal(cv->mapToGlobal(QPoint(pitch + 4, y)));
+        const int rc = chosen->RowAt(y);
+        const int rr = atResults.y() >= 0 && atResults.y() < rv->height() ? results->RowAt(atResults.y()) : -1;
+        const int body = rr >= TResultsGrid::FixedRows ? rr - TResultsGrid::FixedRows : -1;
+        if (rc >= f->Page()->ChosenCount() && body < 0)
+            continue;  // the empty row of an empty choice
+        if (rc != body) {
+            qWarning("at y %d: rubric row %d beside grade row %d", y, rc, body);
+            return -1;
+        }
+        if (rc >= 0 && rc != last) {
+            ++seen;
+            last = rc;
+        }
+    }
+    return seen;
 }
 
 } // namespace
@@ -285,6 +317,78 @@ private slots:
         QCOMPARE(f->LabelSumm()->isVisibleTo(f), res);
     }
 
+    // About 30 chosen rubrics: whatever moves the rows, the rubric and its
+    // grades stay on one line, and the last row is shown whole at the end.
+    void gridsScrollTogether()
+    {
+        QTemporaryDir dir;
+        QString text = u"###\nC=Много\nH=0\n"_s;
+        QStringList ids;
+        for (int i = 0; i < 32; ++i) {
+            text += u"###\nC=рубрика %1\nH=1\nP=Acon., Bell.\nI=%2%3\n"_s.arg(i).arg(i % 4 + 1).arg((i + 1) % 4 + 1);
+            ids << u"0*%1*-1"_s.arg(i);
+        }
+        QVERIFY(writeScrambled(dir.path(), u"rubrica.dat"_s, reinterpret_cast<const char16_t *>(text.utf16())));
+        GlobalVar().Settings[SettingsSlot::DataDir] = dir.path();
+        TFormRepertorize form;
+        form.LoadAll();
+        GlobalVar().Settings[SettingsSlot::DataDir] = m_dir.path();
+        form.resize(900, 620);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TFrameRepertorize *f = form.FrameAt(0);
+        form.SetCaseSymptoms(ids);
+        TChosenGrid *chosen = f->ListResSymptom();
+        TResultsGrid *results = f->ListResults();
+        const int visible = checkRowsLineUp(f);
+        QVERIFY(visible > 3 && visible < 32);
+
+        // Three wheel notches over the chosen rubrics, then over the results.
+        for (QWidget *over : {chosen->viewport(), results->viewport()}) {
+            for (int i = 0; i < 3; ++i) {
+                QWheelEvent wheel(QPointF(20, 20), over->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(over, &wheel);
+            }
+            QVERIFY(chosen->TopRow() > 0);
+            QCOMPARE(chosen->TopRow(), results->TopRow());
+            QCOMPARE(checkRowsLineUp(f), visible);
+        }
+        // The scroll bar to its end: the last rubric is shown whole on both sides.
+        QScrollBar *bar = results->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(checkRowsLineUp(f), visible);
+        QCOMPARE(results->RowAt(results->FixedHeight() + visible * chosen->Pitch() - 1), TResultsGrid::FixedRows + 31);
+        QVERIFY(results->FixedHeight() + visible * chosen->Pitch() <= results->viewport()->height());
+        QCOMPARE(chosen->RowAt(visible * chosen->Pitch() - 1), 31);
+        // Keys on the chosen rubrics.
+        chosen->setFocus();
+        QTest::keyClick(chosen, Qt::Key_Home);
+        QCOMPARE(results->TopRow(), 0);
+        QCOMPARE(checkRowsLineUp(f), visible);
+        QTest::keyClick(chosen, Qt::Key_End);
+        QCOMPARE(checkRowsLineUp(f), visible);
+        QTest::keyClick(chosen, Qt::Key_PageUp);
+        QCOMPARE(checkRowsLineUp(f), visible);
+        // Deleting rubrics near the end, and a smaller window.
+        chosen->SetCurrentRow(31);
+        for (int i = 0; i < 5; ++i)
+            f->ACT_SYMPTOM_DELExecute();
+        QCOMPARE(f->Page()->ChosenCount(), 27);
+        QCOMPARE(checkRowsLineUp(f), visible);
+        form.resize(900, 520);
+        QTest::qWait(20);
+        const int fewer = checkRowsLineUp(f);
+        QVERIFY(fewer > 0 && fewer < visible);
+        QCOMPARE(results->RowAt(results->FixedHeight() + fewer * chosen->Pitch() - 1) - TResultsGrid::FixedRows,
+                 chosen->RowAt(fewer * chosen->Pitch() - 1));
+        // Fewer rubrics than rows: nothing scrolls.
+        form.SetCaseSymptoms(ids.mid(0, 2));
+        QCOMPARE(results->TopRow(), 0);
+        QCOMPARE(chosen->TopRow(), 0);
+        QCOMPARE(checkRowsLineUp(f), 2);
+    }
+
     void gridColours()
     {
         m_form->SetCaseSymptoms({u"1*0*-1"_s});
@@ -321,6 +425,69 @@ private slots:
         QVERIFY(m_form->GetCaseSymptoms().isEmpty());
         QVERIFY(f->Page()->DiffRemedies.isEmpty());
         QCOMPARE(checkState(f->ListModel(2), 0), int(Qt::Unchecked));
+    }
+
+    // The toolbar's short texts stand for captions of their own.
+    void commandCaptions_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("delete") << u"ACT_SYMPTOM_DEL"_s << u"Удалить"_s << u"Уд"_s;
+        QTest::newRow("delete all") << u"ACT_SYMPTOM_DEL_ALL"_s << u"Удалить все"_s << u"Уд все"_s;
+        QTest::newRow("sort") << u"ACT_SYMPTOM_SORT"_s << u"Сортировка"_s << u"Сорт"_s;
+        QTest::newRow("filter") << u"ACT_SYMPTOM_FILTER"_s << u"Фильтр"_s << u"Без 0"_s;
+        QTest::newRow("result") << u"ACT_SYMPTOM_VIEWRES"_s << u"Суммарный результат"_s << u"Рез"_s;
+        QTest::newRow("differentiate") << u"ACT_SYMPTOM_VIEWDIFF"_s << u"Дифференцировать"_s << u"Дифф"_s;
+    }
+    void commandCaptions()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        QFETCH(QString, button);
+        auto *action = orvel()->findChild<QAction *>(command);
+        QVERIFY(action);
+        QCOMPARE(action->text(), caption);
+        QToolButton *shown = nullptr;
+        for (auto *b : orvel()->findChildren<QToolButton *>())
+            if (b->defaultAction() == action)
+                shown = b;
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), button);
+    }
+
+    void remediesWindowsCloseWithTheWindow()
+    {
+        TFrameRepertorize *f = orvel();
+        m_form->show();
+        f->SelectItem(0, 1);
+        f->SelectItem(1, 0);
+        f->ShowSymptomInfo(1);
+        f->ShowSymptomInfo(1);
+        QCOMPARE(m_form->findChildren<TFormSymptomInfo *>().size(), 2);
+        QVERIFY(m_form->findChild<TFormSymptomInfo *>()->isVisible());
+        m_form->ACT_CLOSE->trigger();
+        QVERIFY(!m_form->isVisible());
+        QTRY_COMPARE(m_form->findChildren<TFormSymptomInfo *>().size(), 0);
+    }
+
+    void statusBarForgetsADeletedRubric()
+    {
+        TFrameRepertorize *f = orvel();
+        m_form->resize(800, 600);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s});
+        TChosenGrid *chosen = f->ListResSymptom();
+        const QPoint onFirst(chosen->Pitch() + 10, chosen->Pitch() / 2);
+        QTest::mouseMove(chosen->viewport(), onFirst);
+        QTRY_VERIFY(f->StatusBar()->currentMessage().endsWith(u"Боль утром"_s));
+        // A right click deletes the rubric under the mouse; the next one moves up.
+        QTest::mouseClick(chosen->viewport(), Qt::RightButton, Qt::NoModifier, onFirst);
+        QCOMPARE(f->Page()->ChosenCount(), 1);
+        QVERIFY(!f->StatusBar()->currentMessage().contains(u"утром"_s));
+        f->ACT_SYMPTOM_DEL_ALL->trigger();
+        QVERIFY(f->StatusBar()->currentMessage().isEmpty());
     }
 
     void symptomSearchDialog()

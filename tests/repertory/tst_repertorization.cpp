@@ -164,10 +164,11 @@ private slots:
                                                  << u"acon 2 4 0 3,1|bell 2 4 0 1,3|calc 1 2 0 2,0|nux-v 1 1 0 0,1"_s;
         QTest::newRow("by name") << a12 << int(TSortOrder::ByName)
                                  << u"acon 2 4 0 3,1|bell 2 4 0 1,3|calc 1 2 0 2,0|nux-v 1 1 0 0,1"_s;
-        // A name twice in one rubric counts twice, keeps the later grade, and
-        // counts once among the grades.
+        // A name twice in one rubric counts once, with its highest grade there.
         QTest::newRow("name twice") << QStringList{u"1*3*-1"_s} << int(TSortOrder::ByDegree)
-                                    << u"acon 2 4 0*0*0*1 3|zinc 1 0 0*0*0*0 0"_s;
+                                    << u"acon 1 3 0*1*0*0 3|zinc 1 0 0*0*0*0 0"_s;
+        QTest::newRow("name twice, by sum") << QStringList{u"1*3*-1"_s, u"1*3*0"_s} << int(TSortOrder::BySumm)
+                                            << u"zinc 2 4 0 0,4|acon 1 3 0 3,0"_s;
         // Grade 4 outranks any number of lower grades; more matches outrank all.
         QTest::newRow("degree order") << QStringList{u"5*0*-1"_s, u"5*1*-1"_s} << int(TSortOrder::ByDegree)
                                       << u"nat-m 2 5 1*0*0*1 1,4|nux-m 2 5 1*0*0*1 1,4|acon 2 2 0*0*0*2 1,1|lyc 2 2 0*0*0*2 1,1|"
@@ -233,6 +234,11 @@ private slots:
                                                        << u""_s;
         QTest::newRow("general modality not counted") << QStringList{u"1*0*-1"_s, u"3*0*-1"_s} << true << u"ВСЕ"_s
                                                       << QStringList{} << u"acon calc bell"_s;
+        // A remedy named twice in one rubric is still one match there.
+        QTest::newRow("full, twice in a rubric, in every rubric")
+            << QStringList{u"1*0*-1"_s, u"1*3*-1"_s} << true << u"ВСЕ"_s << QStringList{} << u"acon"_s;
+        QTest::newRow("full, twice in a rubric, missing another")
+            << QStringList{u"1*3*-1"_s, u"1*3*0"_s} << true << u"ВСЕ"_s << QStringList{} << u"zinc"_s;
     }
     void filters()
     {
@@ -400,6 +406,11 @@ private slots:
         QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile, u"--sort"_s, u"name"_s, u"--full"_s, u"--class"_s, u"РП"_s,
                       u"--unused"_s, u"t:0*0*-1"_s}),
                  u"[По Орвелу]\nacon\t2\t4\t0\t3,1,2\nbell\t2\t4\t0\t1,3,3\n[По Тамску]\n"_s);
+        // A remedy named twice in a rubric: one match, its highest grade.
+        QVERIFY(writeFile(caseFile, "1*3*-1\r\n1*3*0\r\n"));
+        QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile}),
+                 u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\nacon\t1\t3\t0*1*0*0\t3,0\n"_s);
+        QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile, u"--full"_s}), u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\n"_s);
         const QString stats = run({u"repertory-stats"_s, m_dir.path()});
         QVERIFY2(stats.startsWith(u"[По Орвелу]\nlevel0: 6\nlevel1: 7\nlevel2: 1\nremedy entries: 26\ndistinct remedies: 11\n"
                                   u"[По Тамску]\nlevel0: 1\nlevel1: 1\nlevel2: 0\nremedy entries: 3\ndistinct remedies: 2\n"_s),

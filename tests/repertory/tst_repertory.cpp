@@ -5,10 +5,10 @@
 #include "repertory/model/rubrictext.h"
 
 #include "common/model/cp1251.h"
+#include "common/model/globalvar.h"
 #include "common/model/scramblefile.h"
 #include "common/model/tempfolder.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -23,9 +23,13 @@ void loadText(TRepertory &rep, const QString &text)
 {
     QByteArray bytes = Cp1251::encode(text);
     bytes.replace("\n", "\r\n");
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::ReadOnly);
-    QVERIFY(rep.Load(buf));
+    rep.Load(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &data)
@@ -127,6 +131,61 @@ private slots:
         // The record without "H" is nowhere; neither is text before the first "###".
         QCOMPARE(rep.RecordCount(), 14);
         QVERIFY(!rep.SymptomAt(3, 0, 0, 0));
+    }
+
+    // Fields in any order, a key given twice (the later wins), records without
+    // a level between them: every field lands in its own record whole.
+    void fieldsInAnyOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");  // per record: caption|remedies|grades|book|extra
+        QTest::newRow("usual order") << u"###\nC=a\nH=0\nP=Acon.\nI=1\nB=b1\nL=l1\n"_s
+                                     << QStringList{u"a|Acon.|1|b1|l1"_s};
+        QTest::newRow("reversed") << u"###\nL=l1\nB=b1\nI=1\nP=Acon.\nH=0\nC=a\n###\nC=z\nH=0\n"_s
+                                  << QStringList{u"a|Acon.|1|b1|l1"_s, u"z||||"_s};
+        QTest::newRow("key given twice")
+            << u"###\nC=первый длинный заголовок\nH=0\nP=Bell.\nC=второй\nI=2\n###\nH=0\nC=c\nP=Calc.\nP=Sulph.\n"_s
+            << QStringList{u"второй|Bell.|2||"_s, u"c|Sulph.|||"_s};
+        QTest::newRow("unlinked record between")
+            << u"###\nC=x\nP=long long long long\n###\nP=Nux.\nC=y\nH=0\n###\nC=w\nP=q\n###\nC=v\nH=0\n"_s
+            << QStringList{u"y|Nux.|||"_s, u"v||||"_s};
+    }
+
+    void fieldsInAnyOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        TRepertory r;
+        loadText(r, text);
+        QStringList got;
+        for (int i = 0; i < r.RecordCount(); ++i) {
+            const TSymptom *s = r.Record(i);
+            got << QStringList{s->Caption(), s->Remedies(), s->Grades(), s->BookRef(), s->ExtraRef()}.join(u'|');
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // Loaded from its scrambled file the way the program loads it, the text
+    // gives the same tree as parsed directly.
+    void scrambledFileLoadsTheSameTree()
+    {
+        QTemporaryDir dir;
+        QByteArray plain = Cp1251::encode(QString::fromUtf16(SampleText));
+        plain.replace("\n", "\r\n");
+        QByteArray scrambled = plain;
+        ScrambleBytes(scrambled, true);
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("rubrica.dat")), scrambled));
+        TRepertorySet set;
+        set.LoadAll(dir.path());
+        const TRepertory &loaded = set.Page(0).Repertory;
+        QCOMPARE(loaded.RecordCount(), rep.RecordCount());
+        for (int i = 0; i < rep.RecordCount(); ++i) {
+            QCOMPARE(loaded.Record(i)->Id(), rep.Record(i)->Id());
+            for (int f = 0; f < TSymptom::FieldCount; ++f)
+                QCOMPARE(loaded.Record(i)->raw(TSymptom::Field(f)), rep.Record(i)->raw(TSymptom::Field(f)));
+            QCOMPARE(loaded.SymptomFullName(loaded.Record(i)->Id(), true, false),
+                     rep.SymptomFullName(rep.Record(i)->Id(), true, false));
+        }
     }
 
     void orphansAndOddLinking()
@@ -352,9 +411,16 @@ private slots:
         QVERIFY(ScrambleFile(plain, dir.filePath(QStringLiteral("rubrica.dat")), true));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("rubrica.ini")), "[CARTS]\r\nCATLAST=x\r\n"));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("preparations.ini")), "acon\r\nbell\r\n"));
+        // The plain text is unscrambled in memory: no file appears anywhere.
+        const auto listing = [&] {
+            return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                   + QDir(TempDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = listing();
         TRepertorySet set;
         QStringList protocol;
         set.LoadAll(dir.path(), [&](const QString &t) { protocol << t; });
+        QCOMPARE(listing(), before);
         QCOMPARE(protocol, (QStringList{u"Загрузка данных... Ruzuzavidev Орвела"_s, u"Загрузка данных... Ruzuzavidev Тамска"_s}));
         QVERIFY(set.Page(0).Installed);
         QCOMPARE(set.Page(0).Repertory.TopCount(), 1);
@@ -362,15 +428,17 @@ private slots:
         QVERIFY(!set.Page(1).Installed);
         QCOMPARE(set.Page(1).IdPrefix, QStringLiteral("t:"));
         // The practitioner's settings file of the same name is left alone.
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("rubrica.ini"))));
-        QVERIFY(!QFile::exists(set.Page(0).RepertoryFile));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("rubrica.ini"))), QByteArray("[CARTS]\r\nCATLAST=x\r\n"));
 
-        // A scrambled file that cannot be read counts as absent.
-        QFile::setPermissions(dir.filePath(QStringLiteral("rubrica.dat")), QFileDevice::WriteOwner);
-        if (!QFileInfo(dir.filePath(QStringLiteral("rubrica.dat"))).isReadable()) {
+        // A scrambled file that cannot be read counts as absent, with the reason kept.
+        const QString dat = dir.filePath(QStringLiteral("rubrica.dat"));
+        QFile::setPermissions(dat, QFileDevice::WriteOwner);
+        if (!QFileInfo(dat).isReadable()) {
+            LastDataError().clear();
             TRepertorySet again;
             again.LoadAll(dir.path());
             QVERIFY(!again.Page(0).Installed);
+            QCOMPARE(LastDataError(), u"Ошибка открытия исходного файла: \""_s + dat + u"\"."_s);
         }
     }
 
@@ -427,11 +495,8 @@ private slots:
         QByteArray huge = "###\r\nH=0\r\nC=" + QByteArray(3 << 20, 'x') + "\r\nP=acon\r\n###\r\nC=next\r\nH=0\r\n";
         inputs << huge << QByteArray(3 << 20, '\r') << QByteArray(2 << 20, '\0');
         for (const QByteArray &in : std::as_const(inputs)) {
-            QByteArray copy = in;
-            QBuffer buf(&copy);
-            buf.open(QIODevice::ReadOnly);
             TRepertory r;
-            QVERIFY(r.Load(buf));
+            r.Load(in);
             for (int n = 0; n < r.TopCount(); ++n) {
                 TSymptom *t = r.Top(n);
                 QVERIFY(t);
@@ -447,11 +512,8 @@ private slots:
             (void)r.FindByName(QStringLiteral("xxx"), true);
             (void)r.FindByPage(3);
         }
-        QByteArray copy = huge;
-        QBuffer buf(&copy);
-        buf.open(QIODevice::ReadOnly);
         TRepertory r;
-        QVERIFY(r.Load(buf));
+        r.Load(huge);
         // The over-long caption is cut, the rest of its line dropped, and reading goes on.
         QCOMPARE(r.TopCount(), 2);
         QCOMPARE(r.Top(0)->Remedies(), QStringLiteral("acon"));

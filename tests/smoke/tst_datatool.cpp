@@ -1,15 +1,18 @@
-// datatool's scrambling commands as a script would use them.
+// datatool's commands as a script would use them.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestDatatool : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    static int run(const QStringList &args, QString *err = nullptr)
+    static int run(const QStringList &args, QString *err = nullptr, QString *out = nullptr)
     {
         QProcess p;
         p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), args);
@@ -17,7 +20,22 @@ class TestDatatool : public QObject
             return -1;
         if (err)
             *err = QString::fromUtf8(p.readAllStandardError());
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void writeAll(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
     }
 
 private slots:
@@ -43,7 +61,72 @@ private slots:
         const QString missing = m_dir.filePath(QStringLiteral("none.dat"));
         QCOMPARE(run({QStringLiteral("unscramble"), missing, m_dir.filePath(QStringLiteral("x.ini"))}, &err), 1);
         QCOMPARE(err.trimmed(), QStringLiteral("Ошибка открытия исходного файла: \"") + missing + QStringLiteral("\"."));
-        QCOMPARE(run({QStringLiteral("no-such-command")}), 2);
+    }
+
+    // Usage errors exit 1 with the usage on standard error; "help" lists the
+    // commands on standard output.
+    void usageAndHelp_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("onStdout");
+        QTest::newRow("no command") << QStringList{} << 1 << false;
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("no-such-command")} << 1 << false;
+        QTest::newRow("missing argument") << QStringList{QStringLiteral("scramble"), QStringLiteral("x")} << 1 << false;
+        QTest::newRow("cards without folder") << QStringList{QStringLiteral("cards")} << 1 << false;
+        QTest::newRow("repertorize, bad sort")
+            << QStringList{QStringLiteral("repertorize"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("--sort"),
+                           QStringLiteral("x")}
+            << 1 << false;
+        QTest::newRow("help") << QStringList{QStringLiteral("help")} << 0 << true;
+    }
+
+    void usageAndHelp()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(bool, onStdout);
+        QString err, out;
+        QCOMPARE(run(args, &err, &out), exitCode);
+        QCOMPARE(out.contains(QStringLiteral("usage:")), onStdout);
+        QCOMPARE(err.contains(QStringLiteral("usage:")), !onStdout);
+        if (onStdout)
+            QVERIFY(out.contains(QStringLiteral("set-password")));
+    }
+
+    // A file scrambled onto itself, under its own name or a second hard link,
+    // is refused and stays whole.
+    void scrambleOntoItselfIsRefused()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("self.dat"));
+        const QString link = m_dir.filePath(QStringLiteral("link.dat"));
+        const QByteArray data(6000, 'd');
+        writeAll(file, data);
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) == 0);
+        for (const QString &target : {file, link}) {
+            QString err;
+            QCOMPARE(run({QStringLiteral("scramble"), file, target}, &err), 1);
+            QCOMPARE(err.trimmed(), QStringLiteral("Ошибка открытия конечного файла: \"") + target + QStringLiteral("\"."));
+            QCOMPARE(readAll(file), data);
+        }
+    }
+
+    // Characters the code page cannot hold are named on standard error; the
+    // file is still written, with "?" in their place.
+    void packReaderWarnsAboutLostCharacters()
+    {
+        const QString tsv = m_dir.filePath(QStringLiteral("icd.tsv"));
+        writeAll(tsv, QStringLiteral("level\tcode\ttitle\n0\tA00\tХолера\n1\tA01\tТиф ω-форма ✓\n").toUtf8());
+        const QString out = m_dir.filePath(QStringLiteral("icdviewdb.dat"));
+        QString err;
+        QCOMPARE(run({QStringLiteral("pack-reader"), QStringLiteral("icdview"), tsv, out}, &err), 0);
+        QCOMPARE(err.count(QStringLiteral("warning")), 1);
+        QVERIFY2(err.contains(QStringLiteral("line 3 \"A01 Тиф ω-форма ✓\"")) && err.contains(QStringLiteral("ω✓")),
+                 qPrintable(err));
+        QString dump;
+        QCOMPARE(run({QStringLiteral("dump-reader"), out}, &err, &dump), 0);
+        QVERIFY2(dump.contains(QStringLiteral("A01 Тиф ?-форма ?")), qPrintable(dump));
+        QVERIFY(dump.contains(QStringLiteral("A00 Холера")));
     }
 
     void buildDemoMakesAProgramFolder()
@@ -52,6 +135,13 @@ private slots:
         QString err;
         QCOMPARE(run({QStringLiteral("build-demo"), out}, &err), 0);
         QVERIFY2(QFile::exists(out + QStringLiteral("/LOGOTIP.jpg")), qPrintable(err));
+        QVERIFY(QFile::exists(out + QStringLiteral("/user.sp")));
+
+        // Built again over a working folder: its password file is kept.
+        const QString password = out + QStringLiteral("/user.sp");
+        writeAll(password, "the practitioner's own\r\n");
+        QCOMPARE(run({QStringLiteral("build-demo"), out}, &err), 0);
+        QCOMPARE(readAll(password), QByteArray("the practitioner's own\r\n"));
     }
 };
 

@@ -1,7 +1,13 @@
 // Starts every program headless and sees it reach its message loop; checks the
 // single-instance guard across processes.
+//
+// Each program runs as a copy in a folder of its own, with the data files of
+// the program folder beside it: a copy of the same build that someone runs
+// meanwhile (the guard is keyed on the program's path) never gets in the way.
 #include "common/ui/singleinstance.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,11 +15,49 @@
 
 #include <memory>
 
+#include <unistd.h>
+
+namespace {
+
+const QStringList kPrograms = {QStringLiteral("rubrica"), QStringLiteral("kalvor"), QStringLiteral("icdview"),
+                               QStringLiteral("mmpure"), QStringLiteral("pelmar"), QStringLiteral("datatool")};
+
+// A hard link where the file system allows it (cheap, and every writer of the
+// suite replaces files rather than changing them in place), a copy otherwise.
+bool linkOrCopy(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+           || QFile::copy(from, to);
+}
+
+} // namespace
+
 class TestSmoke : public QObject
 {
     Q_OBJECT
+    // Beside the build, so that hard links work.
+    QTemporaryDir m_root{QStringLiteral(SUITE_BIN_DIR "/../smoke-XXXXXX")};
 
-    static QString program(const QString &name) { return QStringLiteral(SUITE_BIN_DIR "/") + name; }
+    // The program's own folder: the program and every data file of the
+    // program folder, but none of the other programs.
+    QString install(const QString &name, const QString &folder)
+    {
+        const QDir bin(QStringLiteral(SUITE_BIN_DIR));
+        const QString target = m_root.filePath(folder);
+        if (!QDir().mkpath(target))
+            return {};
+        QDirIterator it(bin.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString relative = bin.relativeFilePath(from);
+            if (kPrograms.contains(relative) && relative != name)
+                continue;
+            const QString to = target + u'/' + relative;
+            if (!QDir().mkpath(QFileInfo(to).path()) || !linkOrCopy(from, to))
+                return {};
+        }
+        return target + u'/' + name;
+    }
 
     static QProcessEnvironment smokeEnv()
     {
@@ -32,28 +76,44 @@ class TestSmoke : public QObject
     }
 
 private slots:
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
     void reachesEventLoop_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *n : {"rubrica", "kalvor", "icdview", "mmpure", "pelmar"})
-            QTest::newRow(n) << QString::fromLatin1(n);
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("rubrica") << QStringLiteral("rubrica") << QStringLiteral("Ruzuzavidev  v2.9");
+        QTest::newRow("kalvor") << QStringLiteral("kalvor") << QStringLiteral("Справочник гомеопата v3.2");
+        QTest::newRow("icdview") << QStringLiteral("icdview") << QStringLiteral("МКБ v1.0");
+        QTest::newRow("mmpure") << QStringLiteral("mmpure")
+                                << QStringLiteral("Энциклопедия гомеопатических препаратов v1.0");
+        QTest::newRow("pelmar") << QStringLiteral("pelmar") << QStringLiteral("Терапевтический справочник v1.2");
     }
 
+    // Each reaches its loop with its caption exactly as the program sets it.
     void reachesEventLoop()
     {
         QFETCH(QString, name);
+        QFETCH(QString, caption);
+        const QString exe = install(name, name);
+        QVERIFY(!exe.isEmpty());
         QProcess p;
-        run(p, program(name));
+        run(p, exe);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("event loop reached")),
                  qPrintable(out + QString::fromUtf8(p.readAllStandardError())));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+        const auto m = QRegularExpression(QStringLiteral("^caption: (.*)$"), QRegularExpression::MultilineOption)
+                           .match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        QCOMPARE(m.captured(1), caption);
     }
 
     void secondStartIsRefused()
     {
-        const QString exe = program(QStringLiteral("icdview"));
+        const QString exe = install(QStringLiteral("icdview"), QStringLiteral("guard"));
+        QVERIFY(!exe.isEmpty());
         std::unique_ptr<QLockFile> held(CheckSingleInstance(QFileInfo(exe).canonicalFilePath()));
         QVERIFY(held);
         QProcess p;
@@ -64,9 +124,8 @@ private slots:
         QVERIFY(!QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("event loop reached")));
 
         // A copy of the same program at another path may run meanwhile.
-        QTemporaryDir dir;
-        const QString copy = dir.filePath(QStringLiteral("icdview"));
-        QVERIFY(QFile::copy(exe, copy));
+        const QString copy = install(QStringLiteral("icdview"), QStringLiteral("guard-copy"));
+        QVERIFY(!copy.isEmpty());
         QProcess q;
         run(q, copy);
         QVERIFY(QString::fromUtf8(q.readAllStandardOutput()).contains(QStringLiteral("event loop reached")));

@@ -231,7 +231,7 @@ int listCards(const QStringList &args)
 {
     if (args.size() != 1) {
         PrintErr(QStringLiteral("usage: datatool cards PROGRAMDIR\n"));
-        return 2;
+        return 1;
     }
     const QString dir = args[0];
     const QString folder = dir + QStringLiteral("/Carts2");

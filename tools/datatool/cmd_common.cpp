@@ -24,7 +24,7 @@ int scrambleCommand(const QStringList &args, bool scramble)
 {
     if (args.size() != 2) {
         PrintErr(QStringLiteral("usage: datatool %1 SRC DST\n").arg(scramble ? u"scramble" : u"unscramble"));
-        return 2;
+        return 1;
     }
     if (!ScrambleFile(args[0], args[1], scramble)) {
         PrintErr(LastDataError() + u'\n');
@@ -44,7 +44,7 @@ int buildDemo(const QStringList &args)
     }
     if (rest.size() != 1) {
         PrintErr(QStringLiteral("usage: datatool build-demo OUTDIR [--demo DEMODIR]\n"));
-        return 2;
+        return 1;
     }
     const QString outDir = QFileInfo(rest[0]).absoluteFilePath();
     if (!QDir().mkpath(outDir)) {
@@ -113,10 +113,13 @@ bool writeLogo(const QString &, const QString &outDir, QString *error)
 }
 
 // A new program folder admits with the empty password until the practitioner
-// sets one ("Сменить" in the password dialog).
+// sets one ("Сменить" in the password dialog). A folder that has a password
+// file keeps it: building the demo over a working folder must not reset it.
 bool writePassword(const QString &, const QString &outDir, QString *error)
 {
     const QString path = outDir + QStringLiteral("/user.sp");
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return true;
     if (!TAccessPassword::WritePasswordFile(path, QString())) {
         *error = QStringLiteral("cannot write \"") + path + u'"';
         return false;
@@ -166,21 +169,29 @@ int setPasswordCommand(const QStringList &args)
 {
     if (args.size() != 1) {
         PrintErr(QStringLiteral("usage: datatool set-password DATADIR  (new password on standard input)\n"));
-        return 2;
+        return 1;
     }
     const QString dir = args[0];
     if (!QFileInfo(dir).isDir()) {
         PrintErr(QStringLiteral("datatool: no folder \"") + dir + QStringLiteral("\"\n"));
         return 1;
     }
+    // No line at all (standard input closed or empty) is not the empty
+    // password: that takes an empty line.
     std::string line;
     char buf[256];
+    bool gotLine = false;
     while (std::fgets(buf, sizeof buf, stdin)) {
+        gotLine = true;
         line += buf;
         if (!line.empty() && line.back() == '\n')
             break;
         if (line.size() > 4096)
             break;
+    }
+    if (!gotLine || std::ferror(stdin)) {
+        PrintErr(QStringLiteral("datatool: no password line on standard input (an empty line sets no password)\n"));
+        return 1;
     }
     QString password = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
     while (password.endsWith(u'\n') || password.endsWith(u'\r'))

@@ -13,13 +13,7 @@
 
 namespace {
 
-QString packUsage()
-{
-    return QStringLiteral("pack-reader icdview SRC.tsv OUT | pack-reader mmpure SRCDIR OUT | pack-reader pelmar SRCDIR OUT");
-}
-
-// Builds one program's files; OUT of mmpure also gets its ".ndx" beside it.
-bool pack(const QString &kind, const QString &src, const QString &out, QString *error)
+bool packFiles(const QString &kind, const QString &src, const QString &out, QString *error, QStringList *warnings)
 {
     if (kind == QLatin1String("icdview")) {
         QFile f(src);
@@ -28,30 +22,47 @@ bool pack(const QString &kind, const QString &src, const QString &out, QString *
             return false;
         }
         QByteArray bytes;
-        return ReaderPack::classificationFromTsv(f.readAll(), &bytes, error)
+        return ReaderPack::classificationFromTsv(f.readAll(), &bytes, error, warnings)
                && ReaderPack::writeFile(out, bytes, error);
     }
     if (kind == QLatin1String("mmpure")) {
         QByteArray data, sections;
         const QFileInfo fi(out);
-        return ReaderPack::encyclopediaFromFolder(src, &data, &sections, error)
+        return ReaderPack::encyclopediaFromFolder(src, &data, &sections, error, warnings)
                && ReaderPack::writeFile(out, data, error)
                && ReaderPack::writeFile(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".ndx"), sections,
                                         error);
     }
     if (kind == QLatin1String("pelmar")) {
         QByteArray bytes;
-        return ReaderPack::handbookFromFolder(src, &bytes, error) && ReaderPack::writeFile(out, bytes, error);
+        return ReaderPack::handbookFromFolder(src, &bytes, error, warnings) && ReaderPack::writeFile(out, bytes, error);
     }
     *error = QStringLiteral("unknown reader \"") + kind + QStringLiteral("\" (icdview, mmpure, pelmar)");
     return false;
+}
+
+QString packUsage()
+{
+    return QStringLiteral("pack-reader icdview SRC.tsv OUT | pack-reader mmpure SRCDIR OUT | pack-reader pelmar SRCDIR OUT");
+}
+
+// Builds one program's files; OUT of mmpure also gets its ".ndx" beside it.
+// Characters the code page cannot hold are reported on standard error; the
+// file is written all the same, with "?" in their place.
+bool pack(const QString &kind, const QString &src, const QString &out, QString *error)
+{
+    QStringList warnings;
+    const bool ok = packFiles(kind, src, out, error, &warnings);
+    for (const QString &w : std::as_const(warnings))
+        PrintErr(QStringLiteral("datatool: pack-reader: warning: ") + w + u'\n');
+    return ok;
 }
 
 int packCommand(const QStringList &args)
 {
     if (args.size() != 3) {
         PrintErr(QStringLiteral("usage: datatool ") + packUsage() + u'\n');
-        return 2;
+        return 1;
     }
     QString error;
     if (!pack(args[0], args[1], args[2], &error)) {
@@ -66,7 +77,7 @@ int dumpCommand(const QStringList &args)
 {
     if (args.size() != 1) {
         PrintErr(QStringLiteral("usage: datatool dump-reader FILE\n"));
-        return 2;
+        return 1;
     }
     const QString kind = args[0].endsWith(QLatin1String(".ndx"), Qt::CaseInsensitive) ? TReaderFile::sectionsKind()
                                                                                        : TReaderFile::dataKind();

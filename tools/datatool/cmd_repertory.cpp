@@ -7,11 +7,10 @@
 #include "repertory/model/rubrictext.h"
 
 #include "common/model/cp1251.h"
-#include "common/model/delutil.h"
 #include "common/model/globalvar.h"
 #include "common/model/markup.h"
+#include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
-#include "common/model/tempfolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,8 +47,7 @@ bool writeCp1251(const QString &path, const QStringList &lines, QString *error)
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += Cp1251::encode(l) + "\r\n";
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+    if (!WriteFileAtomic(path, bytes)) {
         *error = QStringLiteral("cannot write \"") + path + u'"';
         return false;
     }
@@ -140,16 +138,19 @@ bool compileDemoRepertory(const QString &path, QStringList *text, QSet<QString> 
     return true;
 }
 
+// Scrambled in memory: the plain text never lands on disk.
 bool writeScrambled(const QStringList &text, const QString &target, QString *error)
 {
-    const QString plain = TempDirectory() + QStringLiteral("/demo-repertory.ini");
-    if (!writeCp1251(plain, text, error))
+    QByteArray bytes;
+    for (const QString &l : text)
+        bytes += Cp1251::encode(l) + "\r\n";
+    ScrambleBytes(bytes, true);
+    QString reason;
+    if (!WriteFileAtomic(target, bytes, &reason)) {
+        *error = QStringLiteral("cannot write \"") + target + QStringLiteral("\": ") + reason;
         return false;
-    const bool ok = ScrambleFile(plain, target, true);
-    AShadeDeleteFile(plain);
-    if (!ok)
-        *error = LastDataError();
-    return ok;
+    }
+    return true;
 }
 
 bool buildDemoRepertories(const QString &demoDir, const QString &outDir, QString *error)
@@ -207,7 +208,7 @@ int repertoryStats(const QStringList &args)
 {
     if (args.size() != 1) {
         PrintErr(QStringLiteral("usage: datatool repertory-stats DATADIR\n"));
-        return 2;
+        return 1;
     }
     QElapsedTimer timer;
     timer.start();
@@ -265,27 +266,27 @@ int repertorize(const QStringList &args)
                 sort = TSortOrder::ByDegree;
             else {
                 PrintErr(usage);
-                return 2;
+                return 1;
             }
         } else if (a == QLatin1String("--class") && hasValue) {
             classItem = args[++i];
             if (!TRepertoryPage::ClassItems().contains(classItem)) {
                 PrintErr(QStringLiteral("datatool: unknown class \"") + classItem + QStringLiteral("\"; one of: ")
                          + TRepertoryPage::ClassItems().join(u' ') + u'\n');
-                return 2;
+                return 1;
             }
         } else if (a == QLatin1String("--unused") && hasValue) {
             unused << args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             PrintErr(usage);
-            return 2;
+            return 1;
         } else {
             positional << a;
         }
     }
     if (positional.size() != 2) {
         PrintErr(usage);
-        return 2;
+        return 1;
     }
     TRepertorySet set;
     set.LoadAll(positional[0]);

@@ -33,13 +33,15 @@ void PrintErr(const QString &text)
 
 namespace {
 
-void usage()
+// The list of commands: on standard output when asked for, on standard error
+// after a usage error.
+void usage(void (*print)(const QString &))
 {
-    PrintErr(QStringLiteral("usage: datatool COMMAND [ARGS]\n"));
+    print(QStringLiteral("usage: datatool COMMAND [ARGS]\n"));
     auto cmds = DatatoolRegistry::commands();
     std::sort(cmds.begin(), cmds.end(), [](const auto &a, const auto &b) { return a.name < b.name; });
     for (const auto &c : cmds)
-        PrintErr(QStringLiteral("  ") + c.usage + u'\n');
+        print(QStringLiteral("  ") + c.usage + u'\n');
 }
 
 } // namespace
@@ -63,14 +65,18 @@ int main(int argc, char **argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    if (args.isEmpty() || args.first() == QStringLiteral("help") || args.first() == QStringLiteral("--help")) {
-        usage();
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        usage(PrintErr);
+        return 1;
+    }
+    if (args.first() == QStringLiteral("help") || args.first() == QStringLiteral("--help")) {
+        usage(PrintOut);
+        return 0;
     }
     const QString name = args.takeFirst();
     if (command)
         return command->run(args);
     PrintErr(QStringLiteral("datatool: unknown command \"") + name + QStringLiteral("\"\n"));
-    usage();
-    return 2;
+    usage(PrintErr);
+    return 1;
 }

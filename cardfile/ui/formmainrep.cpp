@@ -1,0 +1,1002 @@
+#include "formmainrep.h"
+
+#include "dialogexec.h"
+#include "formmedcart2.h"
+#include "formplan.h"
+#include "formreception.h"
+#include "formsearchpatient.h"
+
+#include "cardfile/model/calendarmodel.h"
+#include "cardfile/model/cardcommands.h"
+#include "cardfile/model/cardlistmodel.h"
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/categories.h"
+#include "cardfile/model/treatmentcycle.h"
+
+#include "analysis/model/analysisdata.h"
+#include "common/model/globalvar.h"
+#include "common/model/messages.h"
+#include "common/ui/formabout.h"
+#include "common/ui/formdialog.h"
+#include "common/ui/startup.h"
+#include "repertory/ui/formrepertorize.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint,
+                   const QString &iconText = QString(), QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto *a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    if (!iconText.isEmpty())
+        a->setIconText(iconText);
+    if (icon != QStyle::SP_CustomBase)
+        a->setIcon(QApplication::style()->standardIcon(icon));
+    return a;
+}
+
+QTableView *newListView(const char *name, QWidget *parent)
+{
+    auto *v = new QTableView(parent);
+    v->setObjectName(QString::fromLatin1(name));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setShowGrid(true);
+    v->setWordWrap(false);
+    v->setTabKeyNavigation(false);
+    v->verticalHeader()->hide();
+    // Fixed row heights: a list of ten thousand cards never measures its rows.
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
+    v->horizontalHeader()->setHighlightSections(false);
+    v->horizontalHeader()->setSectionsClickable(true);
+    v->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return v;
+}
+
+QPixmap swatch(const QColor &color)
+{
+    QPixmap p(14, 14);
+    p.fill(color);
+    QPainter painter(&p);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, 13, 13);
+    return p;
+}
+
+} // namespace
+
+TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMainRep"));
+    m_cards = new TCardListModel(this);
+    m_day = new TCalendarDayModel(this);
+    m_day->setIcons(style()->standardIcon(QStyle::SP_DialogYesButton),
+                    style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    buildActions();
+
+    ToolBarMain = new QToolBar(this);
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setMovable(false);
+    ToolBarMain->setFloatable(false);
+    ToolBarMain->setOrientation(Qt::Vertical);
+    ToolBarMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBarMain->setIconSize(QSize(32, 32));
+    for (QAction *a : {ACT_CARTS, ACT_CALENDAR, ACT_REP, ACT_ABOUT, ACT_EXIT})
+        ToolBarMain->addAction(a);
+    addToolBar(Qt::LeftToolBarArea, ToolBarMain);
+
+    auto *central = new QWidget(this);
+    LabelCaption = new QLabel(central);
+    LabelCaption->setObjectName(QStringLiteral("LabelCaption"));
+    QFont captionFont(QStringLiteral("Verdana"));
+    captionFont.setPixelSize(19);
+    captionFont.setBold(true);
+    captionFont.setUnderline(true);
+    LabelCaption->setFont(captionFont);
+    LabelCaption->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255);"));
+    LabelCaption->setMinimumHeight(QFontMetrics(captionFont).height() + 8);
+    PageControl = new QStackedWidget(central);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addWidget(buildStartPage());
+    PageControl->addWidget(buildCartsPage());
+    PageControl->addWidget(buildCalendarPage());
+    connect(PageControl, &QStackedWidget::currentChanged, this, &TFormMainRep::pageChanged);
+    auto *layout = new QVBoxLayout(central);
+    layout->addWidget(LabelCaption);
+    layout->addWidget(PageControl, 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+
+    // Creation: start page, today in the calendar, default sort columns, an
+    // empty base-file path, the current category, the card folder.
+    m_currentCategory = NoCategory();
+    m_categories = {NoCategory()};
+    fillCategoryCombo();
+    SetCalendarDate(QDate::currentDate());
+    m_cards->sortByColumn(TCardListModel::ColFio);
+    m_day->sortByColumn(TCalendarDayModel::ColTime);
+    m_lastBaseFile.clear();
+    CreateCardFolder();
+    ShowPage(PageStart);
+    UpdateCardCommands();
+    UpdateCalendarCommands();
+    setMinimumSize(800, 560);
+    resize(1000, 700);
+}
+
+TFormMainRep::~TFormMainRep()
+{
+    SaveLastCategory(m_currentCategory);
+    // The day list points into the cards: empty it before they go.
+    m_day->clear();
+    m_cards->clear();
+}
+
+void TFormMainRep::buildActions()
+{
+    ACT_CARTS = newAction(this, "ACT_CARTS", QStringLiteral("БД пациентов"), QStringLiteral("База данных пациентов"),
+                          QString(), QStyle::SP_DirHomeIcon);
+    ACT_CALENDAR = newAction(this, "ACT_CALENDAR", QStringLiteral("Календарь"), QStringLiteral("Календарь"), QString(),
+                             QStyle::SP_FileDialogDetailedView);
+    ACT_REP = newAction(this, "ACT_REP", QStringLiteral("Реперторизация"), QStringLiteral("Реперторизация"), QString(),
+                        QStyle::SP_FileDialogContentsView);
+    ACT_ABOUT = newAction(this, "ACT_ABOUT", QStringLiteral("О программе"), QStringLiteral("О программе"), QString(),
+                          QStyle::SP_MessageBoxInformation);
+    ACT_EXIT = newAction(this, "ACT_EXIT", QStringLiteral("Выход"), QStringLiteral("Выход из программы"), QString(),
+                         QStyle::SP_DialogCloseButton);
+    m_pageGroup = new QActionGroup(this);
+    for (QAction *a : {ACT_CARTS, ACT_CALENDAR}) {
+        a->setCheckable(true);
+        m_pageGroup->addAction(a);
+    }
+    connect(ACT_CARTS, &QAction::triggered, this, [this] { ShowPage(PageCarts); });
+    connect(ACT_CALENDAR, &QAction::triggered, this, [this] { ShowPage(PageCalendar); });
+    connect(ACT_REP, &QAction::triggered, this, &TFormMainRep::ACT_REPExecute);
+    connect(ACT_ABOUT, &QAction::triggered, this, [this] { ShowAbout(this); });
+    connect(ACT_EXIT, &QAction::triggered, this, &QWidget::close);
+
+    ACT_NEW = newAction(this, "ACT_NEW", QStringLiteral("Добавить пациента"), QStringLiteral("Добавить пациента"),
+                        QStringLiteral("Добавить"), QStyle::SP_FileIcon);
+    ACT_EDIT = newAction(this, "ACT_EDIT", QStringLiteral("Редактровать карту"),
+                         QStringLiteral("Редактровать медицинскую карту"), QStringLiteral("Редактровать"),
+                         QStyle::SP_FileDialogContentsView);
+    ACT_DELETE = newAction(this, "ACT_DELETE", QStringLiteral("Удалить пациента"), QStringLiteral("Удалить пациента"),
+                           QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    ACT_FIND_CART = newAction(this, "ACT_FIND_CART", QStringLiteral("Найти пациента"),
+                              QStringLiteral("Найти пациента по ФИО"), QStringLiteral("Найти"),
+                              QStyle::SP_FileDialogListView);
+    ACT_CART_PRINT = newAction(this, "ACT_CART_PRINT", QStringLiteral("Печать карты"),
+                               QStringLiteral("Подготовить для печати"), QStringLiteral("Печать"),
+                               QStyle::SP_DriveFDIcon);
+    ACT_MOVE = newAction(this, "ACT_MOVE", QStringLiteral("Категория"),
+                         QStringLiteral("Другая категория для выделенных пациентов"), QStringLiteral("Категория"),
+                         QStyle::SP_ArrowRight);
+    ACT_IMPORT = newAction(this, "ACT_IMPORT", QStringLiteral("Импортировать базу данных пацентов"),
+                           QStringLiteral("Импортировать базу данных пацентов"), QStringLiteral("Импорт"),
+                           QStyle::SP_ArrowDown);
+    ACT_EXPORT = newAction(this, "ACT_EXPORT", QStringLiteral("Экспортировать/Сохранить базу данных пацентов"),
+                           QStringLiteral("Экспортировать/Сохранить базу данных пацентов"), QStringLiteral("Экспорт"),
+                           QStyle::SP_ArrowUp);
+    ACT_NEW->setShortcut(QKeySequence(Qt::Key_Insert));
+    ACT_EDIT->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    ACT_DELETE->setShortcut(QKeySequence(QStringLiteral("Ctrl+Del")));
+    ACT_FIND_CART->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    ACT_CART_PRINT->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(ACT_NEW, &QAction::triggered, this, &TFormMainRep::ACT_NEWExecute);
+    connect(ACT_EDIT, &QAction::triggered, this, &TFormMainRep::ACT_EDITExecute);
+    connect(ACT_DELETE, &QAction::triggered, this, &TFormMainRep::ACT_DELETEExecute);
+    connect(ACT_FIND_CART, &QAction::triggered, this, &TFormMainRep::ACT_FIND_CARTExecute);
+    connect(ACT_MOVE, &QAction::triggered, this, &TFormMainRep::ACT_MOVEExecute);
+    connect(ACT_CART_PRINT, &QAction::triggered, this, [this] { if (m_cartPrint) m_cartPrint(); });
+    connect(ACT_IMPORT, &QAction::triggered, this, [this] { if (m_import) m_import(); });
+    connect(ACT_EXPORT, &QAction::triggered, this, [this] { if (m_export) m_export(); });
+
+    ACT_ADD_PLANNING = newAction(this, "ACT_ADD_PLANNING", QStringLiteral("Добавить запись на прием"),
+                                 QStringLiteral("Добавить запись пациента на прием"), QStringLiteral("Добавить"),
+                                 QStyle::SP_FileIcon);
+    ACT_DEL_PLANNING = newAction(this, "ACT_DEL_PLANNING", QStringLiteral("Удалить запись на прием"),
+                                 QStringLiteral("Удалить запись пациента на прием"), QStringLiteral("Удалить"),
+                                 QStyle::SP_TrashIcon);
+    ACT_GOTO_LIST = newAction(this, "ACT_GOTO_LIST", QStringLiteral("Перейти к пациенту"),
+                              QStringLiteral("Перейти к пациенту (к базе данных)"), QStringLiteral("Перейти"),
+                              QStyle::SP_DirHomeIcon);
+    ACT_GET_RECEPTION = newAction(this, "ACT_GET_RECEPTION", QStringLiteral("Просмотреть прием"),
+                                  QStringLiteral("Просмотреть данные о приеме"), QStringLiteral("Просмотр"),
+                                  QStyle::SP_FileDialogContentsView);
+    ACT_SET_DATE = newAction(this, "ACT_SET_DATE", QStringLiteral("Перенести запись"),
+                             QStringLiteral("Перенести запись на прием на другой день или время"),
+                             QStringLiteral("Перенести"), QStyle::SP_BrowserReload);
+    ACT_PLANNING_PRINT = newAction(this, "ACT_PLANNING_PRINT", QStringLiteral("Печать списка приемов"),
+                                   QStringLiteral("Печать списка приемов на этот день"), QStringLiteral("Печать"),
+                                   QStyle::SP_DriveFDIcon);
+    ACT_ADD_PLANNING->setShortcut(QKeySequence(Qt::Key_Insert));
+    ACT_DEL_PLANNING->setShortcut(QKeySequence(Qt::Key_Delete));
+    ACT_GOTO_LIST->setShortcut(QKeySequence(Qt::Key_Backspace));
+    ACT_GET_RECEPTION->setShortcut(QKeySequence(Qt::Key_F3));
+    ACT_SET_DATE->setShortcut(QKeySequence(Qt::Key_F2));
+    connect(ACT_ADD_PLANNING, &QAction::triggered, this, &TFormMainRep::ACT_ADD_PLANNINGExecute);
+    connect(ACT_DEL_PLANNING, &QAction::triggered, this, &TFormMainRep::ACT_DEL_PLANNINGExecute);
+    connect(ACT_GOTO_LIST, &QAction::triggered, this, &TFormMainRep::ACT_GOTO_LISTExecute);
+    connect(ACT_GET_RECEPTION, &QAction::triggered, this, &TFormMainRep::ACT_GET_RECEPTIONExecute);
+    connect(ACT_SET_DATE, &QAction::triggered, this, &TFormMainRep::ACT_SET_DATEExecute);
+    connect(ACT_PLANNING_PRINT, &QAction::triggered, this, [this] { if (m_planningPrint) m_planningPrint(); });
+}
+
+QWidget *TFormMainRep::buildStartPage()
+{
+    auto *page = new QWidget;
+    auto *label = new QLabel(QStringLiteral("Добро пожаловать в программу \"Ruzuzavidev\"."), page);
+    label->setObjectName(QStringLiteral("LabelWelcome"));
+    QFont f = label->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(label);
+    return page;
+}
+
+QWidget *TFormMainRep::buildCartsPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("PageCarts"));
+    ComboCategory = new QComboBox(page);
+    ComboCategory->setObjectName(QStringLiteral("ComboCategory"));
+    ComboCategory->setMinimumWidth(220);
+    ComboCategory->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(ComboCategory, &QComboBox::activated, this, &TFormMainRep::categoryChosen);
+    BAddCategory = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder),
+                                   QStringLiteral("Добавить новую категорию"), page);
+    BAddCategory->setObjectName(QStringLiteral("BAddCategory"));
+    BAddCategory->setToolTip(QStringLiteral("Добавить новую категорию"));
+    BDelCategory = new QPushButton(style()->standardIcon(QStyle::SP_DialogDiscardButton),
+                                   QStringLiteral("Удалить категорию"), page);
+    BDelCategory->setObjectName(QStringLiteral("BDelCategory"));
+    BDelCategory->setToolTip(QStringLiteral("Удалить категорию"));
+    connect(BAddCategory, &QPushButton::clicked, this, &TFormMainRep::AddCategory);
+    connect(BDelCategory, &QPushButton::clicked, this, &TFormMainRep::DeleteCategory);
+    auto *categoryRow = new QHBoxLayout;
+    auto *categoryLabel = new QLabel(QStringLiteral("Категория:"), page);
+    categoryLabel->setBuddy(ComboCategory);
+    categoryRow->addWidget(categoryLabel);
+    categoryRow->addWidget(ComboCategory);
+    categoryRow->addWidget(BAddCategory);
+    categoryRow->addWidget(BDelCategory);
+    categoryRow->addStretch();
+
+    ToolBarCarts = new QToolBar(page);
+    ToolBarCarts->setObjectName(QStringLiteral("ToolBarCarts"));
+    ToolBarCarts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBarCarts->setIconSize(QSize(16, 16));
+    for (QAction *a : {ACT_NEW, ACT_EDIT, ACT_DELETE, ACT_FIND_CART})
+        ToolBarCarts->addAction(a);
+    ToolBarCarts->addSeparator();
+    ToolBarCarts->addAction(ACT_CART_PRINT);
+    ToolBarCarts->addAction(ACT_MOVE);
+    ToolBarCarts->addSeparator();
+    ToolBarCarts->addAction(ACT_IMPORT);
+    ToolBarCarts->addAction(ACT_EXPORT);
+
+    ListCarts = newListView("ListCarts", page);
+    ListCarts->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListCarts->setModel(m_cards);
+    QHeaderView *h = ListCarts->horizontalHeader();
+    h->setSectionResizeMode(TCardListModel::ColFio, QHeaderView::Stretch);
+    h->resizeSection(TCardListModel::ColNum, 80);
+    h->resizeSection(TCardListModel::ColAlDiag, 200);
+    h->resizeSection(TCardListModel::ColGomDiag, 200);
+    connect(h, &QHeaderView::sectionClicked, this, [this](int column) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TCartItem *card = SelectedCard();
+        m_cards->sortByColumn(column);
+        SelectCardRow(m_cards->rowOf(card));
+        QApplication::restoreOverrideCursor();
+    });
+    connect(ListCarts, &QTableView::doubleClicked, this, &TFormMainRep::ACT_EDITExecute);
+    connect(ListCarts->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMainRep::UpdateCardCommands);
+    connect(ListCarts->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormMainRep::UpdateCardCommands);
+    for (QAction *a : {ACT_NEW, ACT_EDIT, ACT_DELETE, ACT_FIND_CART, ACT_CART_PRINT, ACT_MOVE}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ListCarts->addAction(a);
+    }
+    // Insert, Ctrl+F and the others work from anywhere on the page.
+    for (QAction *a : {ACT_NEW, ACT_DELETE, ACT_FIND_CART, ACT_CART_PRINT})
+        page->addAction(a);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(categoryRow);
+    layout->addWidget(ToolBarCarts);
+    layout->addWidget(ListCarts, 1);
+    QWidget::setTabOrder(ComboCategory, BAddCategory);
+    QWidget::setTabOrder(BAddCategory, BDelCategory);
+    QWidget::setTabOrder(BDelCategory, ListCarts);
+    return page;
+}
+
+QWidget *TFormMainRep::buildCalendarPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("PageCalendar"));
+    DateEdit = new QDateEdit(page);
+    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    DateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateEdit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    connect(DateEdit, &QDateEdit::dateChanged, this, &TFormMainRep::dateEdited);
+    connect(DateEdit, &QDateEdit::editingFinished, this, [this] { dateEdited(DateEdit->date()); });
+    MonthCalendar = new QCalendarWidget(page);
+    MonthCalendar->setObjectName(QStringLiteral("MonthCalendar"));
+    MonthCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    MonthCalendar->setGridVisible(true);
+    // Its natural size: on a large screen the day list takes the room, not the month.
+    MonthCalendar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(MonthCalendar, &QCalendarWidget::clicked, this, &TFormMainRep::calendarClicked);
+    connect(MonthCalendar, &QCalendarWidget::activated, this, &TFormMainRep::calendarClicked);
+    connect(MonthCalendar, &QCalendarWidget::selectionChanged, this,
+            [this] { calendarClicked(MonthCalendar->selectedDate()); });
+
+    auto *legend = new QGroupBox(QStringLiteral("Цветовая гамма приемов:"), page);
+    legend->setObjectName(QStringLiteral("PanelLegend"));
+    auto *ll = new QGridLayout(legend);
+    int row = 0;
+    for (const QString &name : ReceptionTypeNames()) {
+        auto *sw = new QLabel(legend);
+        sw->setPixmap(swatch(TypeColor(name)));
+        auto *text = new QLabel(name, legend);
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(TypeColor(name).name()));
+        ll->addWidget(sw, row, 0);
+        ll->addWidget(text, row, 1);
+        ++row;
+    }
+    ll->setColumnStretch(1, 1);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(DateEdit);
+    left->addWidget(MonthCalendar);
+    left->addWidget(legend);
+    left->addStretch();
+
+    LabelDay = new QLabel(page);
+    LabelDay->setObjectName(QStringLiteral("LabelDay"));
+    QFont f = LabelDay->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 2);
+    LabelDay->setFont(f);
+    ToolBarCalendar = new QToolBar(page);
+    ToolBarCalendar->setObjectName(QStringLiteral("ToolBarCalendar"));
+    ToolBarCalendar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBarCalendar->setIconSize(QSize(16, 16));
+    for (QAction *a : {ACT_ADD_PLANNING, ACT_DEL_PLANNING, ACT_GOTO_LIST, ACT_GET_RECEPTION, ACT_SET_DATE,
+                       ACT_PLANNING_PRINT})
+        ToolBarCalendar->addAction(a);
+    ListCalendar = newListView("ListCalendar", page);
+    ListCalendar->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListCalendar->setModel(m_day);
+    QHeaderView *h = ListCalendar->horizontalHeader();
+    h->setSectionResizeMode(TCalendarDayModel::ColFio, QHeaderView::Stretch);
+    h->resizeSection(TCalendarDayModel::ColKind, 100);
+    h->resizeSection(TCalendarDayModel::ColType, 100);
+    h->resizeSection(TCalendarDayModel::ColTime, 55);
+    connect(h, &QHeaderView::sectionClicked, this, [this](int column) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TReceptionItem *e = SelectedEntry();
+        m_day->sortByColumn(column);
+        selectEntry(e);
+        QApplication::restoreOverrideCursor();
+    });
+    connect(ListCalendar, &QTableView::doubleClicked, this, &TFormMainRep::entryDoubleClicked);
+    connect(ListCalendar->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFormMainRep::UpdateCalendarCommands);
+    connect(ListCalendar->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFormMainRep::UpdateCalendarCommands);
+    for (QAction *a : {ACT_ADD_PLANNING, ACT_DEL_PLANNING, ACT_GOTO_LIST, ACT_GET_RECEPTION, ACT_SET_DATE,
+                       ACT_PLANNING_PRINT}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ListCalendar->addAction(a);
+    }
+    page->addAction(ACT_ADD_PLANNING);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(LabelDay);
+    right->addWidget(ToolBarCalendar);
+    right->addWidget(ListCalendar, 1);
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    QWidget::setTabOrder(DateEdit, MonthCalendar);
+    QWidget::setTabOrder(MonthCalendar, ListCalendar);
+    return page;
+}
+
+// ------------------------------------------------------------ loading
+
+void TFormMainRep::LoadCardFile()
+{
+    m_categories = LoadCategories();
+    m_currentCategory = LoadLastCategory(m_categories);
+    fillCategoryCombo();
+    LoadCards();
+}
+
+void TFormMainRep::LoadAll(const std::function<void(const QString &)> &protocol)
+{
+    auto say = [&](const QString &text) {
+        if (protocol)
+            protocol(text);
+    };
+    m_categories = LoadCategories();
+    m_currentCategory = LoadLastCategory(m_categories);
+    fillCategoryCombo();
+    say(QStringLiteral("Загрузка данных... Пациенты"));
+    LoadCards();
+    say(QStringLiteral("Загрузка данных... Ruzuzavidev"));
+    // The section links come before the tables the questioning grids are
+    // built from; the analysis data loads before the repertories.
+    const QString dataDir = GlobalVar().dataDir();
+    AnalysisData().LoadQuesLinks(dataDir, protocol);
+    AnalysisData().LoadAnalysisData(dataDir, protocol);
+    if (TFormRepertorize *rep = FormRepertorize())
+        rep->LoadAll(protocol);
+}
+
+void TFormMainRep::fillCategoryCombo()
+{
+    const QSignalBlocker block(ComboCategory);
+    ComboCategory->clear();
+    ComboCategory->addItems(m_categories);
+    ComboCategory->setCurrentIndex(qMax(0, m_categories.indexOf(m_currentCategory)));
+}
+
+void TFormMainRep::categoryChosen(int index)
+{
+    if (index >= 0 && index < m_categories.size())
+        SetCurrentCategory(m_categories[index]);
+}
+
+void TFormMainRep::SetCurrentCategory(const QString &category)
+{
+    m_currentCategory = category;
+    {
+        const QSignalBlocker block(ComboCategory);
+        ComboCategory->setCurrentIndex(qMax(0, m_categories.indexOf(category)));
+    }
+    LoadCards();
+}
+
+void TFormMainRep::LoadCards()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_day->clear();
+    CardList list;
+    ::LoadCards(list, m_currentCategory, m_categories);
+    m_cards->setCards(std::move(list));
+    QApplication::restoreOverrideCursor();
+    RebuildDayList();
+    UpdateCardCommands();
+}
+
+// ------------------------------------------------------------ pages
+
+void TFormMainRep::ShowPage(int page)
+{
+    if (PageControl->currentIndex() == page)
+        pageChanged(page);
+    else
+        PageControl->setCurrentIndex(page);
+}
+
+int TFormMainRep::CurrentPage() const
+{
+    return PageControl->currentIndex();
+}
+
+void TFormMainRep::pageChanged(int page)
+{
+    if (page == PageCarts) {
+        ACT_CARTS->setChecked(true);
+        LabelCaption->setText(ACT_CARTS->toolTip());
+        ListCarts->setFocus();
+        UpdateCardCommands();
+    } else if (page == PageCalendar) {
+        ACT_CALENDAR->setChecked(true);
+        LabelCaption->setText(ACT_CALENDAR->toolTip());
+        RebuildDayList();
+        MonthCalendar->setFocus();
+    } else {
+        m_pageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        for (QAction *a : m_pageGroup->actions())
+            a->setChecked(false);
+        m_pageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+        LabelCaption->clear();
+    }
+}
+
+// ------------------------------------------------------------ card list
+
+TCartItem *TFormMainRep::SelectedCard() const
+{
+    return m_cards->cardAt(SelectedCardRow());
+}
+
+int TFormMainRep::SelectedCardRow() const
+{
+    const QModelIndex current = ListCarts->currentIndex();
+    if (current.isValid() && ListCarts->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const QModelIndexList rows = ListCarts->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TFormMainRep::SelectCardRow(int row)
+{
+    if (row < 0 || row >= m_cards->rowCount()) {
+        ListCarts->clearSelection();
+        ListCarts->setCurrentIndex(QModelIndex());
+    } else {
+        const QModelIndex index = m_cards->index(row, 0);
+        ListCarts->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+        ListCarts->scrollTo(index);
+    }
+    UpdateCardCommands();
+}
+
+void TFormMainRep::UpdateCardCommands()
+{
+    const TCardCommandState s = CardCommandState(SelectedCard() != nullptr, m_cards->rowCount());
+    ACT_NEW->setEnabled(s.New);
+    ACT_EDIT->setEnabled(s.Edit);
+    ACT_DELETE->setEnabled(s.Delete);
+    ACT_CART_PRINT->setEnabled(s.Print && bool(m_cartPrint));
+    ACT_FIND_CART->setEnabled(s.Find);
+    ACT_MOVE->setEnabled(true);
+    ACT_IMPORT->setEnabled(bool(m_import));
+    ACT_EXPORT->setEnabled(bool(m_export));
+}
+
+void TFormMainRep::SetCartPrintCommand(std::function<void()> command)
+{
+    m_cartPrint = std::move(command);
+    UpdateCardCommands();
+}
+
+void TFormMainRep::SetPlanningPrintCommand(std::function<void()> command)
+{
+    m_planningPrint = std::move(command);
+    UpdateCalendarCommands();
+}
+
+void TFormMainRep::SetImportCommand(std::function<void()> command)
+{
+    m_import = std::move(command);
+    UpdateCardCommands();
+}
+
+void TFormMainRep::SetExportCommand(std::function<void()> command)
+{
+    m_export = std::move(command);
+    UpdateCardCommands();
+}
+
+void TFormMainRep::ACT_NEWExecute()
+{
+    TFormMedCart2 form(this);
+    form.ResetCard();
+    if (ExecDialog(&form) != QDialog::Accepted)
+        return;
+    auto card = std::make_unique<TCartItem>();
+    ClearCard(*card);
+    form.StoreCard(*card);
+    if (!CreateCard(*card, m_currentCategory))
+        return;
+    const int row = m_cards->addCard(std::move(card));
+    RebuildDayList();
+    SelectCardRow(row);
+    ListCarts->setFocus();
+}
+
+void TFormMainRep::ACT_EDITExecute()
+{
+    TCartItem *card = SelectedCard();
+    if (!card)
+        return;
+    TFormMedCart2 form(this);
+    form.ShowCard(*card);
+    if (ExecDialog(&form) != QDialog::Accepted)
+        return;
+    m_day->clear();  // the card's receptions are about to be replaced
+    form.StoreCard(*card);
+    if (!SaveCard(*card, m_currentCategory))
+        ShowError(QStringLiteral("Редактирование файла"),
+                  QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
+    m_cards->refreshCard(card);
+    RebuildDayList();
+    SelectCardRow(m_cards->rowOf(card));
+}
+
+void TFormMainRep::ACT_DELETEExecute()
+{
+    const int row = SelectedCardRow();
+    TCartItem *card = m_cards->cardAt(row);
+    if (!card || !ConfirmDeleteFn()(card->Fio))
+        return;
+    if (!DeleteCard(*card))
+        return;
+    m_day->clear();
+    m_cards->removeRow(row);
+    RebuildDayList();
+    SelectCardRow(RowAfterRemoval(row, m_cards->rowCount()));
+}
+
+TFormSearchPatient *TFormMainRep::SearchDialog()
+{
+    if (!m_search) {
+        m_search = new TFormSearchPatient(this);
+        m_search->FindNext = [this](const QString &text) { FindNextCard(text); };
+    }
+    return m_search;
+}
+
+void TFormMainRep::ACT_FIND_CARTExecute()
+{
+    if (m_cards->rowCount() == 0)
+        return;
+    TFormSearchPatient *dialog = SearchDialog();
+    // Its bottom-right corner at that of the list's client area.
+    const QWidget *area = ListCarts->viewport();
+    const QPoint corner = area->mapToGlobal(QPoint(area->width(), area->height()));
+    dialog->move(corner.x() - 375, corner.y() - 135);
+    ExecDialog(dialog);
+}
+
+void TFormMainRep::FindNextCard(const QString &text)
+{
+    const QStringList names = m_cards->fioTexts();
+    const int selected = SelectedCardRow();
+    int found = FindCardByFirstWord(names, selected < 0 ? 0 : selected + 1, text);
+    if (found < 0) {
+        if (AskConfirm(QStringLiteral("Поиск завершен. Начать сначала?"), MB_Yes | MB_No | MB_Cancel) != MB_Yes)
+            return;
+        found = FindCardByFirstWord(names, 0, text);
+        if (found < 0)
+            return;
+    }
+    SelectCardRow(found);
+    ListCarts->setFocus();
+}
+
+void TFormMainRep::ACT_MOVEExecute()
+{
+    std::vector<const TCartItem *> cards;
+    for (const QModelIndex &i : ListCarts->selectionModel()->selectedRows())
+        if (const TCartItem *c = m_cards->cardAt(i.row()))
+            cards.push_back(c);
+    if (cards.empty()) {
+        ShowWarning(QStringLiteral("Выделите пациентов в списке, которые нужно переместить в другую категорию."));
+        return;
+    }
+    TFormDialog *d = FormDialog();
+    d->ClearFields();
+    d->SetTitle(QStringLiteral("Смена категории"));
+    d->AddField(TFormDialog::KindCombo, QStringLiteral("Переместить в категорию"), false, 300, true, true, QString(),
+                QStringLiteral("E1"));
+    d->AddItems(QStringLiteral("E1"), MoveTargets(m_categories, m_currentCategory));
+    if (ExecDialog(d) != QDialog::Accepted)
+        return;
+    const QString target = d->FieldText(QStringLiteral("E1"));
+    if (!m_categories.contains(target) || target == m_currentCategory)
+        return;
+    MoveCards(cards, target);
+    LoadCards();
+}
+
+void TFormMainRep::AddCategory()
+{
+    TFormDialog *d = FormDialog();
+    for (;;) {
+        d->ClearFields();
+        d->SetTitle(QStringLiteral("Добавить категорию"));
+        d->AddField(TFormDialog::KindText, QStringLiteral("Введите название"), false, 150, true, true, QString(),
+                    QStringLiteral("E1"));
+        if (ExecDialog(d) != QDialog::Accepted)
+            return;
+        // Trimmed, so that the name matches the INDEX its cards are written with.
+        const QString name = TrimCategoryName(d->FieldText(QStringLiteral("E1")));
+        if (name.isEmpty()) {
+            ShowWarning(QStringLiteral("Не введено значение."));
+            continue;
+        }
+        if (CategoryExists(m_categories, name)) {
+            ShowWarning(QStringLiteral("Категория \"") + name +
+                        QStringLiteral("\" существует, введите другое название."));
+            continue;
+        }
+        m_categories.append(name);
+        SaveCategories(m_categories);
+        fillCategoryCombo();
+        SetCurrentCategory(name);
+        return;
+    }
+}
+
+void TFormMainRep::DeleteCategory()
+{
+    TFormDialog *d = FormDialog();
+    d->ClearFields();
+    d->SetTitle(QStringLiteral("Удалить категорию"));
+    d->AddField(TFormDialog::KindCombo, QStringLiteral("Выберите"), false, 300, true, true, QString(),
+                QStringLiteral("E1"));
+    d->AddItems(QStringLiteral("E1"), DeletableCategories(m_categories));
+    if (ExecDialog(d) != QDialog::Accepted)
+        return;
+    const QString name = d->FieldText(QStringLiteral("E1"));
+    if (name == NoCategory() || !m_categories.contains(name))
+        return;
+    m_categories.removeAll(name);
+    SaveCategories(m_categories);
+    if (name == m_currentCategory) {
+        m_currentCategory = NoCategory();
+        fillCategoryCombo();
+        LoadCards();
+    } else {
+        fillCategoryCombo();
+    }
+}
+
+// ------------------------------------------------------------ calendar
+
+QDate TFormMainRep::CalendarDate() const
+{
+    return MonthCalendar->selectedDate();
+}
+
+void TFormMainRep::SetCalendarDate(const QDate &date)
+{
+    {
+        const QSignalBlocker block(MonthCalendar);
+        MonthCalendar->setSelectedDate(date);
+    }
+    calendarClicked(date);
+}
+
+void TFormMainRep::calendarClicked(const QDate &date)
+{
+    if (m_settingDate)
+        return;
+    m_settingDate = true;
+    DateEdit->setDate(date);  // without the field's own change handling
+    m_settingDate = false;
+    LabelDay->setText(DayLabelText(date.day(), GenitiveMonthName(date.month()), date.year()));
+    RebuildDayList();
+}
+
+void TFormMainRep::dateEdited(const QDate &date)
+{
+    if (m_settingDate || !date.isValid())
+        return;
+    m_settingDate = true;
+    MonthCalendar->setSelectedDate(date);
+    m_settingDate = false;
+    LabelDay->setText(DayLabelText(date.day(), GenitiveMonthName(date.month()), date.year()));
+    RebuildDayList();
+    DateEdit->setFocus();
+}
+
+void TFormMainRep::RebuildDayList()
+{
+    TReceptionItem *keep = SelectedEntry();
+    m_day->rebuild(*m_cards, CalendarDate());
+    selectEntry(keep);
+}
+
+TReceptionItem *TFormMainRep::SelectedEntry() const
+{
+    return m_day->entryAt(SelectedEntryRow());
+}
+
+int TFormMainRep::SelectedEntryRow() const
+{
+    const QModelIndex current = ListCalendar->currentIndex();
+    return current.isValid() && ListCalendar->selectionModel()->isRowSelected(current.row(), QModelIndex())
+               ? current.row()
+               : -1;
+}
+
+void TFormMainRep::SelectEntryRow(int row)
+{
+    if (row < 0 || row >= m_day->rowCount()) {
+        ListCalendar->clearSelection();
+        ListCalendar->setCurrentIndex(QModelIndex());
+    } else {
+        const QModelIndex index = m_day->index(row, 0);
+        ListCalendar->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        ListCalendar->scrollTo(index);
+    }
+    UpdateCalendarCommands();
+}
+
+void TFormMainRep::selectEntry(const TReceptionItem *entry)
+{
+    SelectEntryRow(entry ? m_day->rowOf(entry) : -1);
+}
+
+void TFormMainRep::UpdateCalendarCommands()
+{
+    const TCalendarCommandState s = CalendarCommandState(SelectedEntry(), m_day->rowCount());
+    ACT_ADD_PLANNING->setEnabled(s.AddPlanning);
+    ACT_DEL_PLANNING->setEnabled(s.DelPlanning);
+    ACT_GOTO_LIST->setEnabled(s.GotoList);
+    ACT_GET_RECEPTION->setEnabled(s.GetReception);
+    ACT_SET_DATE->setEnabled(s.SetDate);
+    ACT_PLANNING_PRINT->setEnabled(s.Print && bool(m_planningPrint));
+}
+
+void TFormMainRep::entryDoubleClicked()
+{
+    const TReceptionItem *e = SelectedEntry();
+    if (!e)
+        return;
+    if (e->Planned)
+        ACT_SET_DATEExecute();
+    else
+        ACT_GET_RECEPTIONExecute();
+}
+
+bool TFormMainRep::rewriteReceptions(TCartItem *card)
+{
+    return card && SaveReceptions(*card);
+}
+
+void TFormMainRep::ACT_ADD_PLANNINGExecute()
+{
+    TFormPlan form(this);
+    form.SetWithPatients(true);
+    form.ResetPlan();
+    form.DateEdit->setDate(CalendarDate());
+    form.FillPatients(*m_cards);
+    if (ExecDialog(&form) != QDialog::Accepted)
+        return;
+    TCartItem *card = m_cards->cardAt(form.SelectedPatient());
+    if (!card)
+        return;
+    auto entry = std::make_unique<TReceptionItem>();
+    InitReception(card, *entry);
+    entry->Planned = true;
+    form.StorePlan(*entry);
+    TReceptionItem *raw = card->append(std::move(entry));
+    if (!rewriteReceptions(card)) {
+        // Not on disk (the error was shown): not in the calendar either.
+        card->takeAt(card->indexOf(raw));
+        return;
+    }
+    const QDate date = EntryDate(*raw);
+    if (date.isValid() && date != CalendarDate())
+        SetCalendarDate(date);
+    RebuildDayList();
+    selectEntry(raw);
+    ListCalendar->setFocus();
+}
+
+void TFormMainRep::ACT_SET_DATEExecute()
+{
+    TReceptionItem *e = SelectedEntry();
+    if (!e || !e->Planned)
+        return;
+    TFormPlan form(this);
+    form.SetWithPatients(false);
+    form.ResetPlan();
+    form.ShowPlan(*e);
+    if (ExecDialog(&form) != QDialog::Accepted)
+        return;
+    const TReceptionItem before = *e;
+    form.StorePlan(*e);
+    if (!rewriteReceptions(e->Owner)) {
+        *e = before;
+        return;
+    }
+    const QDate date = EntryDate(*e);
+    if (date.isValid() && date != CalendarDate())
+        SetCalendarDate(date);
+    RebuildDayList();
+    selectEntry(e);
+    ListCalendar->setFocus();
+}
+
+void TFormMainRep::ACT_DEL_PLANNINGExecute()
+{
+    const int row = SelectedEntryRow();
+    TReceptionItem *e = m_day->entryAt(row);
+    if (!e || !e->Planned)
+        return;
+    TCartItem *card = e->Owner;
+    const QString fio = card ? card->Fio : QString();
+    if (AskConfirm(QStringLiteral("Удалить данные о записи на прием за ") + e->Date + u' ' + e->Time +
+                       QStringLiteral(" для ") + fio + QStringLiteral("?"),
+                   MB_Ok | MB_Cancel) != MB_Ok)
+        return;
+    const int index = card ? card->indexOf(e) : -1;
+    if (index < 0) {
+        ShowError(QString(), QStringLiteral("Потеря класса TPReceptionItem!"));
+        return;
+    }
+    m_day->clear();
+    std::unique_ptr<TReceptionItem> taken = card->takeAt(index);
+    if (!rewriteReceptions(card)) {
+        // The file still holds it: so does the card.
+        card->Receptions.insert(card->Receptions.begin() + index, std::move(taken));
+        card->Receptions[size_t(index)]->Owner = card;
+    }
+    taken.reset();
+    m_day->rebuild(*m_cards, CalendarDate());
+    SelectEntryRow(RowAfterRemoval(row, m_day->rowCount()));
+}
+
+void TFormMainRep::ACT_GOTO_LISTExecute()
+{
+    const TReceptionItem *e = SelectedEntry();
+    if (!e || !e->Owner)
+        return;
+    const int row = m_cards->rowOfFileName(e->Owner->FileName);
+    ShowPage(PageCarts);
+    SelectCardRow(row);
+    ListCarts->setFocus();
+}
+
+void TFormMainRep::ACT_GET_RECEPTIONExecute()
+{
+    const TReceptionItem *e = SelectedEntry();
+    if (!e || e->Planned)
+        return;
+    TCartItem *card = e->Owner;
+    const int position = card ? card->indexOf(e) : -1;
+    if (position < 0) {
+        ShowError(QString(), QStringLiteral("Потеря класса TPReceptionItem!"));
+        return;
+    }
+    std::vector<const TReceptionItem *> entries;
+    for (const auto &r : card->Receptions)
+        entries.push_back(r.get());
+    TFormReception form(this);
+    form.SetMode(2);
+    form.ResetReception();
+    form.ShowReception(*e);
+    form.ComputeCycle(entries, position);
+    ExecDialog(&form);  // read-only: nothing is saved
+}
+
+void TFormMainRep::ACT_REPExecute()
+{
+    TFormRepertorize *rep = FormRepertorize();
+    if (!rep)
+        return;
+    rep->SetMode(0);
+    ExecDialog(rep);
+}

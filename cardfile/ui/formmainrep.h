@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QCalendarWidget;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QToolBar;
+class TCalendarDayModel;
+class TCardListModel;
+class TFormSearchPatient;
+struct TCartItem;
+struct TReceptionItem;
+
+// The main window of rubrica: a start page, the patient page (the cards of
+// one category) and the calendar page (one day's receptions and planned
+// appointments of those patients), switched from the bar on the left.
+class TFormMainRep : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Page { PageStart, PageCarts, PageCalendar };
+
+    explicit TFormMainRep(QWidget *parent = nullptr);
+    ~TFormMainRep() override;
+
+    // Start-up under the splash: categories, the last category, its cards,
+    // then the repertories.
+    void LoadAll(const std::function<void(const QString &)> &protocol = {});
+    // Categories and cards only (what LoadAll does before the repertories).
+    void LoadCardFile();
+
+    QString CurrentCategory() const { return m_currentCategory; }
+    const QStringList &Categories() const { return m_categories; }
+    void SetCurrentCategory(const QString &category);
+    void LoadCards();
+
+    TCardListModel *Cards() const { return m_cards; }
+    TCalendarDayModel *DayList() const { return m_day; }
+    TCartItem *SelectedCard() const;
+    int SelectedCardRow() const;
+    void SelectCardRow(int row);
+    TReceptionItem *SelectedEntry() const;
+    int SelectedEntryRow() const;
+    void SelectEntryRow(int row);
+
+    void ShowPage(int page);
+    int CurrentPage() const;
+    QDate CalendarDate() const;
+    void SetCalendarDate(const QDate &date);
+    void RebuildDayList();
+
+    void UpdateCardCommands();
+    void UpdateCalendarCommands();
+
+    // Commands whose work is built elsewhere (printing, import, export):
+    // without a hook they stay disabled.
+    void SetCartPrintCommand(std::function<void()> command);
+    void SetPlanningPrintCommand(std::function<void()> command);
+    void SetImportCommand(std::function<void()> command);
+    void SetExportCommand(std::function<void()> command);
+
+    void ACT_NEWExecute();
+    void ACT_EDITExecute();
+    void ACT_DELETEExecute();
+    void ACT_FIND_CARTExecute();
+    void ACT_MOVEExecute();
+    void ACT_ADD_PLANNINGExecute();
+    void ACT_DEL_PLANNINGExecute();
+    void ACT_GOTO_LISTExecute();
+    void ACT_GET_RECEPTIONExecute();
+    void ACT_SET_DATEExecute();
+    void ACT_REPExecute();
+    void AddCategory();
+    void DeleteCategory();
+    // One step of the patient search ("Найти далее").
+    void FindNextCard(const QString &text);
+    // The search dialog, made on first use.
+    TFormSearchPatient *SearchDialog();
+
+    QToolBar *ToolBarMain;
+    QLabel *LabelCaption;
+    QStackedWidget *PageControl;
+    QComboBox *ComboCategory;
+    QPushButton *BAddCategory;
+    QPushButton *BDelCategory;
+    QToolBar *ToolBarCarts;
+    QTableView *ListCarts;
+    QDateEdit *DateEdit;
+    QCalendarWidget *MonthCalendar;
+    QLabel *LabelDay;
+    QToolBar *ToolBarCalendar;
+    QTableView *ListCalendar;
+
+    QAction *ACT_CARTS, *ACT_CALENDAR, *ACT_REP, *ACT_ABOUT, *ACT_EXIT;
+    QAction *ACT_NEW, *ACT_EDIT, *ACT_DELETE, *ACT_FIND_CART, *ACT_CART_PRINT, *ACT_MOVE, *ACT_IMPORT, *ACT_EXPORT;
+    QAction *ACT_ADD_PLANNING, *ACT_DEL_PLANNING, *ACT_GOTO_LIST, *ACT_GET_RECEPTION, *ACT_SET_DATE,
+        *ACT_PLANNING_PRINT;
+
+private:
+    QWidget *buildStartPage();
+    QWidget *buildCartsPage();
+    QWidget *buildCalendarPage();
+    void buildActions();
+    void categoryChosen(int index);
+    void fillCategoryCombo();
+    void pageChanged(int page);
+    void calendarClicked(const QDate &date);
+    void dateEdited(const QDate &date);
+    void entryDoubleClicked();
+    void selectEntry(const TReceptionItem *entry);
+    bool rewriteReceptions(TCartItem *card);
+
+    TCardListModel *m_cards;
+    TCalendarDayModel *m_day;
+    QActionGroup *m_pageGroup;
+    QStringList m_categories;
+    QString m_currentCategory;
+    QString m_lastBaseFile;
+    TFormSearchPatient *m_search = nullptr;
+    bool m_settingDate = false;
+    std::function<void()> m_cartPrint, m_planningPrint, m_import, m_export;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class QTreeWidget;
+class TFormPlan;
+class TFormReception;
+struct TCartItem;
+struct TReceptionItem;
+
+// "Медицинская карта": one patient's card and the list of the patient's
+// receptions and planned appointments. It works on copies of the receptions;
+// StoreCard gives them to the card on "Сохранить".
+class TFormMedCart2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormMedCart2(QWidget *parent = nullptr);
+    ~TFormMedCart2() override;
+
+    void ResetCard();
+    void ShowCard(const TCartItem &card);
+    void StoreCard(TCartItem &card) const;
+
+    // The entries in list order (sorted by day).
+    int EntryCount() const { return int(m_entries.size()); }
+    TReceptionItem *EntryAt(int row) const;
+    std::vector<const TReceptionItem *> Entries() const;
+    int SelectedRow() const;
+    void SelectRow(int row);
+
+    TFormReception *Reception() const { return m_reception; }
+    TFormPlan *Plan() const { return m_plan; }
+
+    void ACT_NEWExecute();
+    void ACT_NEW2Execute();
+    void ACT_NEW3Execute();
+    void ACT_EDITExecute();
+    void ACT_DELExecute();
+    void ACT_SAVEExecute();
+    void UpdateCommands();
+
+    QLineEdit *ENum;
+    QDateEdit *EDateOfCreate;
+    QLineEdit *EFio;
+    QLineEdit *EDateOfBirth;
+    QLineEdit *EHomeAddr;
+    QLineEdit *EWorkAddr;
+    QPlainTextEdit *MemoAlDiag;
+    QPlainTextEdit *MemoGomDiag;
+    QTreeWidget *ListReceptions;
+    QToolBar *ToolBarReceptions;
+    QAction *ACT_NEW;
+    QAction *ACT_NEW2;
+    QAction *ACT_NEW3;
+    QAction *ACT_EDIT;
+    QAction *ACT_DEL;
+    QAction *ACT_SAVE;
+    QPushButton *BSave;
+    QPushButton *BCancel;
+
+protected:
+    void changeEvent(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    // Sorts the entries by day, refills the list and selects the entry.
+    void relist(const TReceptionItem *select);
+    bool editReception(TReceptionItem &entry, int position);
+
+    std::vector<std::unique_ptr<TReceptionItem>> m_entries;
+    TFormReception *m_reception;
+    TFormPlan *m_plan;
+};

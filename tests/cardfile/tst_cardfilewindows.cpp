@@ -1,0 +1,812 @@
+// The card file's windows as the practitioner uses them, offscreen: modal
+// windows are answered through the dialog seam, messages through the
+// recording sink.
+#include "analysis/model/quesgrid.h"
+#include "analysis/ui/formsimpleques.h"
+#include "analysis/ui/quesgridview.h"
+#include "cardfile/model/calendarmodel.h"
+#include "cardfile/model/cardlistmodel.h"
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/categories.h"
+#include "cardfile/model/receptionfile.h"
+#include "cardfile/ui/dialogexec.h"
+#include "cardfile/ui/formmainrep.h"
+#include "cardfile/ui/formmedcart2.h"
+#include "cardfile/ui/formplan.h"
+#include "cardfile/ui/formreception.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/globalvar.h"
+#include "common/ui/formdialog.h"
+#include "common/ui/startup.h"
+#include "repertory/ui/formrepertorize.h"
+#include "recordingsink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers the modal windows in turn; each handler gets the dialog.
+struct DialogScript
+{
+    std::deque<std::function<int(QDialog *)>> steps;
+    QStringList shown;
+    DialogScript()
+    {
+        DialogExec() = [this](QDialog *d) {
+            shown << d->objectName();
+            if (steps.empty())
+                return int(QDialog::Rejected);
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            return step(d);
+        };
+    }
+    ~DialogScript()
+    {
+        DialogExec() = [](QDialog *d) { return d->exec(); };
+    }
+    void then(std::function<int(QDialog *)> f) { steps.push_back(std::move(f)); }
+    // A field-list dialog confirmed with a text.
+    void enter(const QString &text)
+    {
+        then([text](QDialog *d) {
+            auto *f = static_cast<TFormDialog *>(d);
+            if (auto *e = f->Control<QLineEdit>(u"E1"_s))
+                e->setText(text);
+            if (auto *c = f->Control<QComboBox>(u"E1"_s))
+                c->setCurrentIndex(c->findText(text));
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? Cp1251::decode(f.readAll()) : QString();
+}
+
+} // namespace
+
+class TestCardfileWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsOnStartPageAndSwitches();
+    void addCategory_data();
+    void addCategory();
+    void deleteCurrentCategoryShowsItsCardsUnderNone();
+    void moveCards();
+    void deleteCardSelectsNeighbour_data();
+    void deleteCardSelectsNeighbour();
+    void searchWrapsAround();
+    void commandsFollowSelection();
+    void planFromCalendarAndTurnIntoVisit();
+    void planDialogNeedsPatient();
+    void moveAndDeleteAppointment();
+    void newCardAndVisitRoundTrip();
+    void prescribing();
+    void cyclePanels();
+    void followUpErrors();
+    void repertoryKeepsUninstalledIds();
+    void readOnlyVisit();
+    void questioningEditor();
+    void complaintKeys();
+    void unreadableReceptionsTakeNoAppointment();
+
+private:
+    void makeCard(const QString &fio, const QString &category, const QString &num = QString());
+
+    QTemporaryDir m_tmp;
+    QString m_folder;
+    RecordingSink *m_sink = nullptr;
+    TFormRepertorize *m_rep = nullptr;
+    TFormMainRep *m_main = nullptr;
+};
+
+void TestCardfileWindows::initTestCase()
+{
+    ApplyRussianLocale();
+    m_rep = new TFormRepertorize;
+    m_rep->Repertories().Page(0).Tables.RemedyList = {u"sulph"_s, u"acon"_s, u"Nux-v."_s, u"bell"_s};
+}
+
+void TestCardfileWindows::init()
+{
+    // A fresh program folder for every test.
+    static int n = 0;
+    const QString data = m_tmp.filePath(QString::number(++n));
+    QVERIFY(QDir().mkpath(data));
+    GlobalVar().Settings[SettingsSlot::DataDir] = data;
+    m_folder = data + u"/Carts2"_s;
+    GlobalVar().Settings[SettingsSlot::Carts2] = m_folder;
+    QVERIFY(QDir().mkpath(m_folder));
+    QVERIFY(SaveCategories({u"<нет>"_s, u"Дети"_s, u"Взрослые"_s}));
+    makeCard(u"Петров Иван"_s, u"Взрослые"_s, u"1"_s);
+    makeCard(u"Иванов Петр"_s, u"Взрослые"_s, u"2"_s);
+    makeCard(u"Сидорова Анна"_s, u"Взрослые"_s, u"3"_s);
+    makeCard(u"Иванова Мария"_s, u"Взрослые"_s, u"4"_s);
+    makeCard(u"Малышев Коля"_s, u"Дети"_s, u"5"_s);
+    QVERIFY(SaveLastCategory(u"Взрослые"_s));
+    m_sink = new RecordingSink;
+    m_main = new TFormMainRep;
+    m_main->LoadCardFile();
+    m_main->resize(1024, 768);
+}
+
+void TestCardfileWindows::cleanup()
+{
+    delete m_main;
+    m_main = nullptr;
+    delete m_sink;
+    m_sink = nullptr;
+}
+
+void TestCardfileWindows::makeCard(const QString &fio, const QString &category, const QString &num)
+{
+    TCartItem c;
+    c.Fio = fio;
+    c.Num = num;
+    QVERIFY(CreateCard(c, category, m_folder));
+}
+
+void TestCardfileWindows::startsOnStartPageAndSwitches()
+{
+    QCOMPARE(m_main->CurrentPage(), int(TFormMainRep::PageStart));
+    QVERIFY(m_main->LabelCaption->text().isEmpty());
+    QCOMPARE(m_main->CurrentCategory(), u"Взрослые"_s);
+    QCOMPARE(m_main->ComboCategory->currentText(), u"Взрослые"_s);
+    QCOMPARE(m_main->Cards()->rowCount(), 4);
+    m_main->ACT_CALENDAR->trigger();
+    QCOMPARE(m_main->CurrentPage(), int(TFormMainRep::PageCalendar));
+    QCOMPARE(m_main->LabelCaption->text(), u"Календарь"_s);
+    QVERIFY(m_main->ACT_CALENDAR->isChecked());
+    m_main->ACT_CARTS->trigger();
+    QCOMPARE(m_main->LabelCaption->text(), u"База данных пациентов"_s);
+    // The last category is written when the window goes.
+    m_main->SetCurrentCategory(u"Дети"_s);
+    delete m_main;
+    m_main = nullptr;
+    QCOMPARE(LoadLastCategory({u"<нет>"_s, u"Дети"_s}), u"Дети"_s);
+}
+
+void TestCardfileWindows::addCategory_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("trimmed") << QStringList{u"  Пожилые "_s} << QStringList() << u"Пожилые"_s;
+    QTest::newRow("<нет> in other case, then a new one")
+        << QStringList{u"<НЕТ>"_s, u"Новая"_s}
+        << QStringList{u"Категория \"<НЕТ>\" существует, введите другое название."_s} << u"Новая"_s;
+    QTest::newRow("existing after trimming, then cancelled")
+        << QStringList{u" дети"_s} << QStringList{u"Категория \"дети\" существует, введите другое название."_s}
+        << QString();
+}
+
+void TestCardfileWindows::addCategory()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, added);
+    DialogScript script;
+    for (const QString &t : typed)
+        script.enter(t);
+    m_sink->clear();
+    m_main->AddCategory();
+    QCOMPARE(m_sink->texts(), warnings);
+    if (added.isEmpty()) {
+        QCOMPARE(m_main->Categories().size(), 3);
+        QCOMPARE(m_main->CurrentCategory(), u"Взрослые"_s);
+        return;
+    }
+    QCOMPARE(m_main->Categories().last(), added);
+    QCOMPARE(m_main->CurrentCategory(), added);
+    QCOMPARE(m_main->Cards()->rowCount(), 0);
+    QCOMPARE(LoadCategories().last(), added);
+    // A card made in it is listed under it on the next load.
+    m_main->ACT_NEW->setEnabled(true);
+    script.then([](QDialog *d) {
+        static_cast<TFormMedCart2 *>(d)->EFio->setText(u"Новиков"_s);
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_NEWExecute();
+    m_main->LoadCards();
+    QCOMPARE(m_main->Cards()->fioTexts(), QStringList{u"Новиков"_s});
+}
+
+void TestCardfileWindows::deleteCurrentCategoryShowsItsCardsUnderNone()
+{
+    DialogScript script;
+    script.enter(u"Взрослые"_s);
+    m_main->DeleteCategory();
+    QCOMPARE(m_main->CurrentCategory(), u"<нет>"_s);
+    QCOMPARE(m_main->ComboCategory->currentText(), u"<нет>"_s);
+    QCOMPARE(m_main->Cards()->rowCount(), 4);
+    QCOMPARE(LoadCategories(), (QStringList{u"<нет>"_s, u"Дети"_s}));
+    // "<нет>" itself is never offered for deletion.
+    script.then([](QDialog *d) {
+        auto *c = static_cast<TFormDialog *>(d)->Control<QComboBox>(u"E1"_s);
+        return c && c->findText(u"<нет>"_s) < 0 ? int(QDialog::Rejected) : -1;
+    });
+    m_main->DeleteCategory();
+    QCOMPARE(m_main->Categories().size(), 2);
+}
+
+void TestCardfileWindows::moveCards()
+{
+    DialogScript script;
+    m_main->ListCarts->clearSelection();
+    m_sink->clear();
+    m_main->ACT_MOVEExecute();
+    QCOMPARE(m_sink->texts(),
+             QStringList{u"Выделите пациентов в списке, которые нужно переместить в другую категорию."_s});
+    m_main->ListCarts->selectRow(0);
+    m_main->ListCarts->selectionModel()->select(m_main->Cards()->index(1, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    script.then([](QDialog *d) {
+        auto *c = static_cast<TFormDialog *>(d)->Control<QComboBox>(u"E1"_s);
+        // The current category is not offered.
+        if (!c || c->findText(u"Взрослые"_s) >= 0)
+            return int(QDialog::Rejected);
+        c->setCurrentIndex(c->findText(u"Дети"_s));
+        return int(QDialog::Accepted);
+    });
+    const QStringList moved{m_main->Cards()->text(0, 1), m_main->Cards()->text(1, 1)};
+    m_main->ACT_MOVEExecute();
+    QCOMPARE(m_main->Cards()->rowCount(), 2);
+    m_main->SetCurrentCategory(u"Дети"_s);
+    QStringList there = m_main->Cards()->fioTexts();
+    for (const QString &m : moved)
+        QVERIFY(there.contains(m));
+}
+
+void TestCardfileWindows::deleteCardSelectsNeighbour_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::newRow("middle") << 1 << 1;
+    QTest::newRow("last") << 3 << 2;
+}
+
+void TestCardfileWindows::deleteCardSelectsNeighbour()
+{
+    QFETCH(int, row);
+    QFETCH(int, selectedAfter);
+    QString asked;
+    ConfirmDeleteFn() = [&](const QString &name) {
+        asked = name;
+        return true;
+    };
+    m_main->SelectCardRow(row);
+    const QString fio = m_main->Cards()->text(row, 1);
+    const QString file = m_main->SelectedCard()->FileName;
+    const QString next = m_main->Cards()->text(selectedAfter + (row == selectedAfter ? 1 : 0), 1);
+    m_main->ACT_DELETEExecute();
+    ConfirmDeleteFn() = [](const QString &) { return false; };
+    QCOMPARE(asked, fio);
+    QVERIFY(!QFile::exists(m_folder + u'/' + file));
+    QCOMPARE(m_main->Cards()->rowCount(), 3);
+    QCOMPARE(m_main->SelectedCardRow(), selectedAfter);
+    QCOMPARE(m_main->Cards()->text(selectedAfter, 1), next);
+}
+
+void TestCardfileWindows::searchWrapsAround()
+{
+    // Sorted by name: Иванов Петр, Иванова Мария, Петров Иван, Сидорова Анна.
+    m_main->SelectCardRow(-1);
+    m_main->FindNextCard(u"ива"_s);
+    QCOMPARE(m_main->SelectedCardRow(), 0);
+    m_main->FindNextCard(u"ива"_s);
+    QCOMPARE(m_main->SelectedCardRow(), 1);
+    m_sink->clear();
+    m_sink->answers = {MB_No};
+    m_main->FindNextCard(u"ива"_s);  // "Петров Иван" is not found: only the first word counts
+    QCOMPARE(m_sink->texts(), QStringList{u"Поиск завершен. Начать сначала?"_s});
+    QCOMPARE(m_main->SelectedCardRow(), 1);
+    m_sink->answers = {MB_Yes};
+    m_main->FindNextCard(u"ива"_s);
+    QCOMPARE(m_main->SelectedCardRow(), 0);
+    // Nothing anywhere: one question, then the search ends.
+    m_sink->clear();
+    m_main->FindNextCard(u"щщщ"_s);
+    QCOMPARE(m_sink->entries.size(), 1);
+}
+
+void TestCardfileWindows::commandsFollowSelection()
+{
+    m_main->SelectCardRow(-1);
+    QVERIFY(m_main->ACT_NEW->isEnabled());
+    QVERIFY(!m_main->ACT_EDIT->isEnabled());
+    QVERIFY(!m_main->ACT_DELETE->isEnabled());
+    QVERIFY(m_main->ACT_FIND_CART->isEnabled());
+    m_main->SelectCardRow(2);
+    QVERIFY(m_main->ACT_EDIT->isEnabled());
+    QVERIFY(m_main->ACT_DELETE->isEnabled());
+    // Printing, import and export come with their own windows: until then disabled.
+    QVERIFY(!m_main->ACT_CART_PRINT->isEnabled());
+    QVERIFY(!m_main->ACT_IMPORT->isEnabled());
+    m_main->SetCartPrintCommand([] {});
+    QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
+    m_main->SetCurrentCategory(u"<нет>"_s);
+    QVERIFY(!m_main->ACT_FIND_CART->isEnabled());
+    QVERIFY(!m_main->ACT_EDIT->isEnabled());
+}
+
+void TestCardfileWindows::planFromCalendarAndTurnIntoVisit()
+{
+    DialogScript script;
+    const QDate today = QDate::currentDate();
+    const QDate tomorrow = today.addDays(1);
+    m_main->ShowPage(TFormMainRep::PageCalendar);
+    m_main->SetCalendarDate(today);
+    script.then([&](QDialog *d) {
+        auto *plan = static_cast<TFormPlan *>(d);
+        if (!plan->WithPatients() || plan->DateEdit->date() != today || plan->ListPatients->topLevelItemCount() != 4)
+            return int(QDialog::Rejected);
+        plan->DateEdit->setDate(tomorrow);
+        plan->TimeEdit->setTime(QTime(10, 30));
+        plan->ComboType->setCurrentIndex(1);  // Контрольный
+        plan->ListPatients->setCurrentItem(plan->ListPatients->topLevelItem(2));
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_ADD_PLANNINGExecute();
+    QCOMPARE(m_main->CalendarDate(), tomorrow);
+    QCOMPARE(m_main->LabelDay->text(),
+             QString::number(tomorrow.day()) + u' ' + GenitiveMonthName(tomorrow.month()) + u' ' +
+                 QString::number(tomorrow.year()) + u" г."_s);
+    QCOMPARE(m_main->DayList()->rowCount(), 1);
+    QCOMPARE(m_main->SelectedEntryRow(), 0);
+    QCOMPARE(m_main->DayList()->text(0, 0), u"Назначено"_s);
+    QCOMPARE(m_main->DayList()->text(0, 2), u"Контрольный"_s);
+    QCOMPARE(m_main->DayList()->text(0, 3), u"10:30"_s);
+    QVERIFY(m_main->ACT_SET_DATE->isEnabled());
+    QVERIFY(!m_main->ACT_GET_RECEPTION->isEnabled());
+    TCartItem *card = m_main->SelectedEntry()->Owner;
+    const QString dat = readText(ReceptionFilePath(*card));
+    QVERIFY(dat.contains(u"PLAN=1\r\n"_s));
+    QVERIFY(dat.contains(u"DATE="_s + tomorrow.toString(u"dd.MM.yyyy"_s)));
+    const QString fileName = card->FileName;
+
+    // Another category's patients never show in the calendar.
+    m_main->SetCurrentCategory(u"Дети"_s);
+    QCOMPARE(m_main->DayList()->rowCount(), 0);
+    m_main->SetCurrentCategory(u"Взрослые"_s);
+
+    // Turned into a visit in the card window: "Контрольный" stays "Контрольный".
+    m_main->ACT_GOTO_LISTExecute();
+    QCOMPARE(m_main->CurrentPage(), int(TFormMainRep::PageCalendar));  // nothing selected after the reload
+    m_main->SelectEntryRow(0);
+    m_main->ACT_GOTO_LISTExecute();
+    QCOMPARE(m_main->CurrentPage(), int(TFormMainRep::PageCarts));
+    QCOMPARE(m_main->SelectedCard()->FileName, fileName);
+
+    int shownType = -1;
+    script.then([&](QDialog *d) {
+        auto *form = static_cast<TFormMedCart2 *>(d);
+        QTreeWidgetItem *item = form->ListReceptions->topLevelItem(0);
+        if (!item || !form->EntryAt(0)->Planned)
+            return int(QDialog::Rejected);
+        form->SelectRow(0);
+        if (!form->ACT_NEW2->isEnabled())
+            return int(QDialog::Rejected);
+        form->ACT_NEW2Execute();
+        return int(QDialog::Accepted);
+    });
+    script.then([&](QDialog *d) {
+        auto *rec = static_cast<TFormReception *>(d);
+        shownType = rec->TypeIndex();
+        rec->GridComplaints->setItem(0, 0, new QTableWidgetItem(u"Кашель"_s));
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_EDITExecute();
+    QCOMPARE(shownType, 2);
+    card = m_main->SelectedCard();
+    QCOMPARE(card->Count(), 1);
+    QVERIFY(!card->Receptions[0]->Planned);
+    QCOMPARE(card->Receptions[0]->Kind, QChar(u'2'));
+    QCOMPARE(card->Receptions[0]->Complaint, u"Кашель"_s);
+    QVERIFY(readText(ReceptionFilePath(*card)).contains(u"PLAN=0\r\nCOMPLAINT=Кашель\r\n"_s));
+    m_main->ShowPage(TFormMainRep::PageCalendar);
+    QCOMPARE(m_main->DayList()->text(0, 0), u"Прием"_s);
+}
+
+void TestCardfileWindows::planDialogNeedsPatient()
+{
+    TFormPlan plan;
+    plan.SetWithPatients(true);
+    plan.FillPatients(*m_main->Cards());
+    m_sink->clear();
+    plan.BSaveClick();
+    QCOMPARE(m_sink->texts(), QStringList{u"Необходимо выделить пациента."_s});
+    QCOMPARE(plan.result(), int(QDialog::Rejected));
+    plan.ListPatients->setCurrentItem(plan.ListPatients->topLevelItem(0));
+    plan.BSaveClick();
+    QCOMPARE(plan.result(), int(QDialog::Accepted));
+    // The short form needs no patient.
+    TFormPlan shortPlan;
+    shortPlan.BSaveClick();
+    QCOMPARE(shortPlan.result(), int(QDialog::Accepted));
+    TReceptionItem e;
+    shortPlan.ResetPlan();
+    shortPlan.StorePlan(e);
+    QCOMPARE(e.Kind, QChar(u'2'));  // "По записи"
+    e.Date = u"не дата"_s;
+    e.Kind = u'0';
+    shortPlan.DateEdit->setDate(QDate(2024, 1, 2));
+    shortPlan.ShowPlan(e);
+    QCOMPARE(shortPlan.DateEdit->date(), QDate(2024, 1, 2));
+    QCOMPARE(shortPlan.ComboType->currentIndex(), 0);
+}
+
+void TestCardfileWindows::moveAndDeleteAppointment()
+{
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    const QDate day(2030, 5, 6);
+    for (const char16_t *time : {u"09:00", u"10:00"}) {
+        auto r = std::make_unique<TReceptionItem>();
+        r->Date = day.toString(u"dd.MM.yyyy"_s);
+        r->Time = QString::fromUtf16(time);
+        r->Kind = u'0';
+        r->Planned = true;
+        card->append(std::move(r));
+    }
+    QVERIFY(SaveReceptions(*card));
+    m_main->SetCalendarDate(day);
+    QCOMPARE(m_main->DayList()->rowCount(), 2);
+
+    DialogScript script;
+    m_main->SelectEntryRow(0);
+    script.then([&](QDialog *d) {
+        auto *plan = static_cast<TFormPlan *>(d);
+        if (plan->WithPatients() || plan->TimeEdit->time() != QTime(9, 0))
+            return int(QDialog::Rejected);
+        plan->DateEdit->setDate(day.addDays(2));
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_SET_DATEExecute();
+    QCOMPARE(m_main->CalendarDate(), day.addDays(2));
+    QCOMPARE(m_main->DayList()->rowCount(), 1);
+    QCOMPARE(m_main->SelectedEntryRow(), 0);
+    m_main->SetCalendarDate(day);
+    QCOMPARE(m_main->DayList()->rowCount(), 1);
+
+    m_main->SelectEntryRow(0);
+    m_sink->clear();
+    m_sink->answers = {MB_Ok};
+    m_main->ACT_DEL_PLANNINGExecute();
+    QCOMPARE(m_sink->texts(), QStringList{u"Удалить данные о записи на прием за "_s + day.toString(u"dd.MM.yyyy"_s) +
+                                          u" 10:00 для "_s + card->Fio + u"?"_s});
+    QCOMPARE(m_main->DayList()->rowCount(), 0);
+    QCOMPARE(card->Count(), 1);
+    QVERIFY(!readText(ReceptionFilePath(*card)).contains(u"TIME=10:00"_s));
+}
+
+void TestCardfileWindows::newCardAndVisitRoundTrip()
+{
+    DialogScript script;
+    m_main->SetCurrentCategory(u"Дети"_s);
+    script.then([&](QDialog *d) {
+        auto *form = static_cast<TFormMedCart2 *>(d);
+        form->ENum->setText(u"77"_s);
+        form->EFio->setText(u"Зайцева Ольга"_s);
+        form->MemoAlDiag->setPlainText(u"Гастрит\nМигрень"_s);
+        form->ACT_NEWExecute();
+        return int(QDialog::Accepted);
+    });
+    script.then([&](QDialog *d) {
+        auto *rec = static_cast<TFormReception *>(d);
+        // The first visit of a card: "Первичный", everything shown.
+        if (rec->TypeIndex() != 0 || rec->PanelSymptoms->isHidden() || !rec->BRestart->isHidden())
+            return int(QDialog::Rejected);
+        rec->GridComplaints->setItem(0, 0, new QTableWidgetItem(u"Головная боль"_s));
+        rec->GridComplaints->setItem(1, 0, new QTableWidgetItem(u"Тошнота"_s));
+        rec->MemoAnamnesis->setPlainText(u"С детства"_s);
+        rec->PrescribeRemedy(u"Sulph."_s);
+        rec->ComboPotency->setEditText(u"30"_s);
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_NEWExecute();
+    QCOMPARE(m_main->Cards()->rowCount(), 2);
+    TCartItem *card = m_main->SelectedCard();
+    QCOMPARE(card->Fio, u"Зайцева Ольга"_s);
+    QCOMPARE(m_main->Cards()->text(m_main->SelectedCardRow(), 2), u"Гастрит | Мигрень"_s);
+
+    // Reopened from disk: everything is there.
+    m_main->LoadCards();
+    const int row = m_main->Cards()->rowOfFileName(card->FileName);
+    card = m_main->Cards()->cardAt(row);
+    QCOMPARE(card->AlDiag, u"Гастрит\\nМигрень"_s);
+    QCOMPARE(card->Count(), 1);
+    const TReceptionItem &r = *card->Receptions[0];
+    QCOMPARE(r.Kind, QChar(u'0'));
+    QCOMPARE(r.Complaint, u"Головная боль\\nТошнота"_s);
+    QCOMPARE(r.Anamnes, u"С детства"_s);
+    QCOMPARE(r.Preps, u"sulph*30"_s);
+
+    // A second visit follows the prescription: case-taking panels hidden.
+    m_main->SelectCardRow(row);
+    script.then([&](QDialog *d) {
+        auto *form = static_cast<TFormMedCart2 *>(d);
+        if (form->MemoAlDiag->toPlainText() != u"Гастрит\nМигрень"_s)
+            return int(QDialog::Rejected);
+        form->ACT_NEWExecute();
+        return int(QDialog::Rejected);
+    });
+    bool hidden = false;
+    script.then([&](QDialog *d) {
+        auto *rec = static_cast<TFormReception *>(d);
+        hidden = rec->PanelSymptoms->isHidden() && rec->PanelPreps->isHidden() && !rec->BRestart->isHidden() &&
+                 rec->Cycle().CyclePosition == 2;
+        rec->BPrevComplaintsClick();
+        hidden = hidden && rec->GridComplaints->item(1, 0) && rec->GridComplaints->item(1, 0)->text() == u"Тошнота"_s;
+        return int(QDialog::Rejected);
+    });
+    m_main->ACT_EDITExecute();
+    QVERIFY(hidden);
+    QCOMPARE(m_main->SelectedCard()->Count(), 1);  // cancelled: nothing changed
+}
+
+void TestCardfileWindows::prescribing()
+{
+    TFormReception rec;
+    rec.ResetReception();
+    QCOMPARE(rec.AllRemedies(), (QStringList{u"Nux-v."_s, u"acon"_s, u"bell"_s, u"sulph"_s}));
+    m_sink->clear();
+    rec.PrescribeRemedy(u"Calc."_s);
+    QCOMPARE(m_sink->texts(),
+             QStringList{u"Препарат \"Calc.\" не найден в списке препаратов и не может быть назвачен."_s});
+    QVERIFY(rec.Data().CasePreps.isEmpty());
+    // Normalised names meet both ways.
+    rec.PrescribeRemedy(u"nux-v"_s);
+    QCOMPARE(rec.Data().CasePreps, QStringList{u"Nux-v."_s});
+    QCOMPARE(rec.ListAllRemedies->item(0)->checkState(), Qt::Checked);
+    QVERIFY(rec.ComboPotency->isEnabled());
+    rec.ComboPotency->setEditText(u"200"_s);
+    QCOMPARE(rec.Data().CasePreps, QStringList{u"Nux-v.*200"_s});
+    rec.ComboPotency->setEditText(QString());
+    QCOMPARE(rec.Data().CasePreps, QStringList{u"Nux-v."_s});
+
+    // A stored "Sulph.*30" ticks "sulph"; unticking removes it.
+    TReceptionItem stored;
+    stored.Preps = u"Sulph.*30;Bell."_s;
+    rec.ResetReception();
+    rec.ShowReception(stored);
+    QCOMPARE(rec.ListAllRemedies->item(3)->checkState(), Qt::Checked);
+    QCOMPARE(rec.ListAllRemedies->item(2)->checkState(), Qt::Checked);
+    QCOMPARE(rec.ListPreps->topLevelItem(0)->text(1), u"30"_s);
+    QVERIFY(!rec.ComboPotency->isEnabled());
+    rec.ListAllRemedies->item(3)->setCheckState(Qt::Unchecked);
+    QCOMPARE(rec.Data().CasePreps, QStringList{u"Bell."_s});
+
+    // The search: lower case, only a real prefix selects.
+    rec.EPreparationFind->setText(u"BE"_s);
+    QCOMPARE(rec.EPreparationFind->text(), u"be"_s);
+    QCOMPARE(rec.ListAllRemedies->currentRow(), 2);
+    rec.EPreparationFind->setText(u"c"_s);
+    QCOMPARE(rec.ListAllRemedies->currentRow(), -1);
+}
+
+void TestCardfileWindows::questioningEditor()
+{
+    TFormReception rec;
+    rec.ResetReception();
+    TReceptionItem stored;
+    stored.QuesFull = u"Головная боль\\nпо утрам|Жажда|"_s;
+    rec.ShowReception(stored);
+    TQuesGrid *grid = rec.StringGridQues->Grid();
+    const int first = grid->FirstSymptomRow();
+    QCOMPARE(grid->Cell(TQuesGrid::ColText, first), u"Головная боль"_s);
+    QCOMPARE(grid->Cell(TQuesGrid::ColText, first + 1), u"по утрам"_s);
+
+    // Left unedited, the field is written back exactly as it was read.
+    TReceptionItem out;
+    rec.StoreReception(out);
+    QCOMPARE(out.QuesFull, stored.QuesFull);
+
+    // "Редактор" edits a copy; "Сохранить" gives it back to the visit.
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TFormSimpleQues *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->Grid()->SetEditedText(form->Grid()->FirstSymptomRow(), TQuesGrid::ColText, u"Мигрень"_s);
+        form->ACT_SAVEExecute();
+    });
+    rec.BEditorClick();
+    QCOMPARE(grid->Cell(TQuesGrid::ColText, first), u"Мигрень"_s);
+    rec.StoreReception(out);
+    QVERIFY(out.QuesFull.startsWith(u"Мигрень\\nпо утрам|Жажда"_s));
+
+    // Read-only: the editor only shows, and the visit keeps its grid.
+    rec.SetMode(2);
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TFormSimpleQues *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->Mode(), 2);
+        form->reject();
+    });
+    rec.BEditorClick();
+    QCOMPARE(grid->Cell(TQuesGrid::ColText, first), u"Мигрень"_s);
+}
+
+void TestCardfileWindows::cyclePanels()
+{
+    TFormReception rec;
+    TReceptionItem first;
+    first.Preps = u"sulph*30"_s;
+    rec.ResetReception();
+    rec.ComputeCycle({&first}, -1);
+    QVERIFY(rec.PanelSymptoms->isHidden());
+    QVERIFY(rec.StringGridQues->isHidden());
+    QVERIFY(!rec.BRestart->isHidden());
+    QVERIFY(!rec.BDiary->isHidden());  // the follow-up buttons stay
+    rec.BRestartClick();
+    QVERIFY(!rec.PanelSymptoms->isHidden());
+    QVERIFY(!rec.PanelPreps->isHidden());
+    QVERIFY(rec.BRestart->isHidden());
+    QVERIFY(!rec.PrescribingVisit());
+}
+
+void TestCardfileWindows::followUpErrors()
+{
+    TFormReception rec;
+    // Without their windows the buttons stay disabled; the questioning
+    // editor is always there.
+    QVERIFY(!rec.BPrimaryReaction->isEnabled());
+    QVERIFY(rec.BEditor->isEnabled());
+    int opened = 0;
+    rec.SetPrimaryReactionCommand([&](TFormReception *) { return ++opened, true; });
+    rec.SetDiaryCommand([&](TFormReception *) { return ++opened, true; });
+    QVERIFY(rec.BPrimaryReaction->isEnabled());
+    rec.ResetReception();
+    rec.ComputeCycle({}, -1);
+    m_sink->clear();
+    rec.BPrimaryReactionClick();
+    rec.BDiaryClick();
+    QCOMPARE(m_sink->texts(),
+             (QStringList{u"Невозможно запустить первичную рекцию!\rВозможно, после АНАЛИЗА не назначен ни один препарат."_s,
+                          u"Невозможно запустить дневник!\rВозможно, после АНАЛИЗА не назначен ни один препарат."_s}));
+    QCOMPARE(opened, 0);
+    // Prescribing visit, an appointment, then the following visit.
+    TReceptionItem p, a, f;
+    p.Preps = u"sulph"_s;
+    a.Planned = true;
+    rec.ComputeCycle({&p, &a, &f}, -1);
+    QCOMPARE(rec.PrescribingVisit(), &p);
+    QCOMPARE(rec.FollowingVisit(), &f);
+    m_sink->clear();
+    rec.BPrimaryReactionClick();
+    rec.BDiaryClick();
+    QVERIFY(m_sink->entries.isEmpty());
+    QCOMPARE(opened, 2);
+}
+
+void TestCardfileWindows::repertoryKeepsUninstalledIds()
+{
+    DialogScript script;
+    TFormReception rec;
+    TReceptionItem r;
+    r.Symps = u"t:1*2*0;3*0*0"_s;
+    rec.ResetReception();
+    rec.ShowReception(r);
+    int mode = -1;
+    script.then([&](QDialog *d) {
+        mode = static_cast<TFormRepertorize *>(d)->Mode();
+        return int(QDialog::Accepted);
+    });
+    rec.BRepertoryClick();
+    QCOMPARE(mode, 1);
+    // Neither repertory is installed here: both ids stay with the visit, in page order.
+    QCOMPARE(rec.Data().CaseSymptoms, (QStringList{u"3*0*0"_s, u"t:1*2*0"_s}));
+    TReceptionItem out;
+    rec.StoreReception(out);
+    QCOMPARE(out.Symps, u"3*0*0;t:1*2*0"_s);
+}
+
+void TestCardfileWindows::readOnlyVisit()
+{
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    auto r = std::make_unique<TReceptionItem>();
+    r->Date = u"01.02.2031"_s;
+    r->Time = u"08:00"_s;
+    r->Kind = u'1';
+    r->Complaint = u"Слабость"_s;
+    r->DailyInfo = u"дневник"_s;
+    card->append(std::move(r));
+    m_main->SetCalendarDate(QDate(2031, 2, 1));
+    m_main->SelectEntryRow(0);
+    QVERIFY(m_main->ACT_GET_RECEPTION->isEnabled());
+    DialogScript script;
+    bool readOnly = false;
+    script.then([&](QDialog *d) {
+        auto *rec = static_cast<TFormReception *>(d);
+        readOnly = rec->Mode() == 2 && !rec->DateEdit->isEnabled() && rec->MemoAnamnesis->isReadOnly() &&
+                   rec->BSave->isHidden() && rec->PanelAllRemedies->isHidden() && rec->BRestart->isHidden() &&
+                   rec->GridComplaints->item(0, 0)->text() == u"Слабость"_s;
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_GET_RECEPTIONExecute();
+    QVERIFY(readOnly);
+    QCOMPARE(card->Receptions.back()->Complaint, u"Слабость"_s);
+}
+
+void TestCardfileWindows::complaintKeys()
+{
+    TFormReception rec;
+    rec.ResetReception();
+    rec.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rec));
+    rec.activateWindow();
+    // Enter after a complaint goes on to the next row.
+    rec.GridComplaints->setFocus();
+    rec.GridComplaints->setCurrentCell(0, 0);
+    rec.GridComplaints->editItem(rec.GridComplaints->item(0, 0) ? rec.GridComplaints->item(0, 0) : [&] {
+        rec.GridComplaints->setItem(0, 0, new QTableWidgetItem);
+        return rec.GridComplaints->item(0, 0);
+    }());
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != rec.GridComplaints);
+    QTest::keyClicks(editor, u"oedema"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(rec.GridComplaints->currentRow(), 1);
+    QCOMPARE(rec.GridComplaints->item(0, 0)->text(), u"oedema"_s);
+    // Escape outside an edit leaves the window.
+    rec.GridComplaints->setFocus();
+    QTest::keyClick(rec.GridComplaints, Qt::Key_Escape);
+    QCOMPARE(rec.result(), int(QDialog::Rejected));
+    QVERIFY(!rec.isVisible());
+}
+
+void TestCardfileWindows::unreadableReceptionsTakeNoAppointment()
+{
+    // The first card's reception file exists but cannot be read.
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    const QString dat = ReceptionFilePath(*card);
+    QVERIFY(QFile::remove(dat));
+    QVERIFY(QDir().mkdir(dat));
+    m_main->LoadCards();
+    card = m_main->Cards()->cardAt(0);
+    QVERIFY(card->ReceptionsUnreadable);
+    DialogScript script;
+    script.then([](QDialog *d) {
+        auto *plan = static_cast<TFormPlan *>(d);
+        plan->DateEdit->setDate(QDate(2032, 3, 3));
+        plan->ListPatients->setCurrentItem(plan->ListPatients->topLevelItem(0));
+        return int(QDialog::Accepted);
+    });
+    m_sink->clear();
+    m_main->ACT_ADD_PLANNINGExecute();
+    QCOMPARE(m_sink->entries.size(), 1);
+    QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка чтения файла с приемами: \""_s + dat));
+    QCOMPARE(card->Count(), 0);
+    m_main->SetCalendarDate(QDate(2032, 3, 3));
+    QCOMPARE(m_main->DayList()->rowCount(), 0);
+    QVERIFY(QFileInfo(dat).isDir());
+}
+
+QTEST_MAIN(TestCardfileWindows)
+#include "tst_cardfilewindows.moc"
