@@ -389,6 +389,18 @@ void TestPatientBase::importMessages()
     QVERIFY(ImportBase(cards, inside, options).ok());
     QCOMPARE(snapshot(cards),
              (Files{{QStringLiteral("new.ini"), "new"}, {QStringLiteral("backup.dbp"), archiveOf({{"new.ini", "new"}})}}));
+    // A new base that cannot take the old one's place is removed again; the
+    // old one stays (here a file where the folder should be).
+    const QString notFolder = tmp.filePath(QStringLiteral("plain"));
+    writeFile(notFolder, "keep");
+    sink.clear();
+    QCOMPARE(ImportBase(notFolder, inside, options).result, BaseResult::WriteFailed);
+    QCOMPARE(sink.entries.size(), 1);
+    QCOMPARE(sink.entries[0].kind, MsgKind::Error);
+    QCOMPARE(readAll(notFolder), QByteArray("keep"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Carts2"), QStringLiteral("plain")}));
+
     // The largest count the format allows still reads.
     std::vector<std::pair<QByteArray, QByteArray>> most;
     for (int i = 0; i < MaxBaseEntries; ++i)
