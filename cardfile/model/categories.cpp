@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 const QString kSection = QStringLiteral("CARTS");
@@ -42,6 +43,8 @@ QStringList LoadCategories(const QString &file)
     if (!f.open(QIODevice::ReadOnly))
         return list;
     const QString text = Cp1251::decode(f.readAll());
+    // Looking each name up in the list would take the square of the file's size.
+    QSet<QString> seen(list.cbegin(), list.cend());
     for (const QStringView line : QStringView(text).tokenize(u'\n')) {
         QStringView name = line;
         if (name.endsWith(u'\r'))
@@ -49,8 +52,10 @@ QStringList LoadCategories(const QString &file)
         // A lone CR also ends a line.
         for (const QStringView part : name.tokenize(u'\r')) {
             const QString s = part.toString();
-            if (!s.isEmpty() && !list.contains(s))
+            if (!s.isEmpty() && !seen.contains(s)) {
+                seen.insert(s);
                 list.append(s);
+            }
         }
     }
     return list;

@@ -2,7 +2,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
 
 namespace {
 
@@ -151,6 +150,70 @@ QList<QByteArray> splitMultipart(const QByteArray &body, const QByteArray &bound
     return parts;
 }
 
+// Replaces the references a text makes to other parts by their served
+// paths, in one pass: a reference is a whole token (up to a quote, bracket,
+// blank or angle bracket), possibly after "name=" of an unquoted attribute
+// and before a "#" or "?" tail. Replacing every address in turn over the
+// whole text would take the square of the archive's size.
+QByteArray rewriteReferences(const QByteArray &text, const QHash<QByteArray, QByteArray> &rewrites)
+{
+    auto delimiter = [](char c) {
+        return c == '"' || c == '\'' || c == '(' || c == ')' || c == '<' || c == '>' || c == ' ' || c == '\t'
+            || c == '\r' || c == '\n';
+    };
+    auto lookup = [&](QByteArrayView token) {
+        return rewrites.constFind(QByteArray::fromRawData(token.data(), token.size()));
+    };
+    QByteArray out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (delimiter(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < n && !delimiter(text[end]))
+            ++end;
+        const QByteArrayView token(text.constData() + i, end - i);
+        i = end;
+        // Where the address may start: the token, or after "name=" when no
+        // ":" comes before the "=".
+        qsizetype from = 0;
+        const qsizetype eq = token.indexOf('=');
+        const qsizetype colon = token.indexOf(':');
+        bool done = false;
+        for (int attempt = 0; attempt < 2 && !done; ++attempt) {
+            if (attempt == 1) {
+                if (eq < 0 || (colon >= 0 && colon < eq))
+                    break;
+                from = eq + 1;
+            }
+            const QByteArrayView address = token.sliced(from);
+            qsizetype tail = address.size();
+            for (qsizetype k = 0; k < address.size(); ++k)
+                if (address[k] == '#' || address[k] == '?') {
+                    tail = k;
+                    break;
+                }
+            for (const qsizetype len : {address.size(), tail}) {
+                const auto it = lookup(address.first(len));
+                if (it != rewrites.constEnd()) {
+                    out += token.first(from);
+                    out += it.value();
+                    out += address.sliced(len);
+                    done = true;
+                    break;
+                }
+            }
+        }
+        if (!done)
+            out += token;
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray DecodeQuotedPrintable(QByteArrayView data)
@@ -287,9 +350,8 @@ QString TMhtArchive::servedPath(const QString &location)
 QHash<QString, TWebResource> TMhtArchive::resources(QString *mainPath) const
 {
     QHash<QString, TWebResource> out;
-    // Absolute and "cid:" references in the text parts become served paths;
-    // the longest first, so that no address is cut inside a longer one.
-    QList<std::pair<QByteArray, QByteArray>> rewrites;
+    // Absolute and "cid:" references in the text parts become served paths.
+    QHash<QByteArray, QByteArray> rewrites;
     QList<QString> paths;
     for (int i = 0; i < m_parts.size(); ++i) {
         const Part &p = m_parts[i];
@@ -298,25 +360,23 @@ QHash<QString, TWebResource> TMhtArchive::resources(QString *mainPath) const
             path = QStringLiteral("/part/") + QString::number(i);
         paths.append(path);
         const QByteArray encoded = QUrl(path).toEncoded(QUrl::FullyEncoded);
-        if (!p.location.isEmpty())
-            rewrites.append({p.location.toUtf8(), encoded});
-        if (!p.contentId.isEmpty())
-            rewrites.append({"cid:" + p.contentId.toUtf8(), encoded});
+        // The first part of an address keeps it.
+        if (!p.location.isEmpty() && !rewrites.contains(p.location.toUtf8()))
+            rewrites.insert(p.location.toUtf8(), encoded);
+        if (!p.contentId.isEmpty() && !rewrites.contains("cid:" + p.contentId.toUtf8()))
+            rewrites.insert("cid:" + p.contentId.toUtf8(), encoded);
     }
-    std::sort(rewrites.begin(), rewrites.end(),
-              [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     for (int i = 0; i < m_parts.size(); ++i) {
         const Part &p = m_parts[i];
         TWebResource r;
-        r.data = p.data;
         r.mimeType = p.mimeType;
         if (p.mimeType.startsWith("text/")) {
             r.mimeType += "; charset=" + (p.charset.isEmpty() ? defaultCharset() : p.charset);
-            if (p.mimeType == "text/html" || p.mimeType == "text/css")
-                for (const auto &[from, to] : std::as_const(rewrites))
-                    if (!from.isEmpty())
-                        r.data.replace(from, to);
+            if ((p.mimeType == "text/html" || p.mimeType == "text/css") && !rewrites.isEmpty())
+                r.data = rewriteReferences(p.data, rewrites);
         }
+        if (r.data.isNull())
+            r.data = p.data;
         if (!out.contains(paths[i]))
             out.insert(paths[i], r);
     }

@@ -30,7 +30,8 @@ bool ReadCaseFile(const QString &path, QStringList *ids, QString *error)
         *error = failure(u"Ошибка открытия файла: ", path, QStringLiteral("Файл слишком велик."));
         return false;
     }
-    const QByteArray bytes = f.read(MaxCaseFile + 1);
+    // Room for the file as it is, not for the largest one allowed.
+    const QByteArray bytes = f.read(qMin(f.size(), MaxCaseFile) + 1);
     if (f.error() != QFileDevice::NoError) {
         *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
         return false;

@@ -238,6 +238,21 @@ private slots:
         QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nДети\r\n0\r\n")));
     }
 
+    // A hostile list of many distinct names (found by fuzzing: it hung the
+    // start for minutes) loads whole, in file order.
+    void longCategoryList()
+    {
+        const QString cat = m_tmp.filePath(QStringLiteral("long%1.cat").arg(m_round));
+        QByteArray text;
+        for (int i = 0; i < 150000; ++i)
+            text += QByteArray::number(i) + "\r\n";
+        writeFile(cat, text + "7\r\n");
+        const QStringList loaded = LoadCategories(cat);
+        QCOMPARE(loaded.size(), 150001);
+        QCOMPARE(loaded[1], QStringLiteral("0"));
+        QCOMPARE(loaded.last(), QStringLiteral("149999"));
+    }
+
     // A drawn name is drawn again while any file of the card exists.
     void newNamesNeverReuseFiles()
     {

@@ -102,6 +102,50 @@ private slots:
         QCOMPARE(a.parts().size(), 1);
     }
 
+    // References are rewritten as whole addresses: with a "#" or "?" tail,
+    // in unquoted attributes and CSS, never inside a longer address.
+    void referenceForms()
+    {
+        const QByteArray mht = "Content-Type: multipart/related; boundary=b\n\n"
+                               "--b\nContent-Type: text/html\nContent-Location: file:///book/a.htm\n\n"
+                               "<a href=\"file:///book/b.htm#top\">1</a><a href=file:///book/b.htm?x=1>2</a>"
+                               "<a href='file:///book/b.htm.bak'>3</a><div style=\"background:url(cid:pic)\">"
+                               "cid:pic</div>\n"
+                               "--b\nContent-Type: text/html\nContent-Location: file:///book/b.htm\n\n<p>b</p>\n"
+                               "--b\nContent-Type: image/png\nContent-ID: <pic>\n\nPNG\n--b--\n";
+        TMhtArchive a;
+        a.parse(mht);
+        QString mainPath;
+        const auto res = a.resources(&mainPath);
+        QCOMPARE(mainPath, QStringLiteral("/book/a.htm"));
+        QCOMPARE(res.value(mainPath).data,
+                 QByteArray("<a href=\"/book/b.htm#top\">1</a><a href=/book/b.htm?x=1>2</a>"
+                            "<a href='file:///book/b.htm.bak'>3</a><div style=\"background:url(/cid/pic)\">"
+                            "/cid/pic</div>"));
+    }
+
+    // An archive of many parts that name each other (found by fuzzing: every
+    // address was replaced over every page in turn, minutes for a few MB)
+    // is served with every reference rewritten.
+    void manyParts()
+    {
+        constexpr int Parts = 20000;
+        QByteArray mht = "Content-Type: multipart/related; boundary=b\r\n\r\n";
+        for (int i = 0; i < Parts; ++i)
+            mht += "--b\r\nContent-Type: text/html\r\nContent-Location: file:///p" + QByteArray::number(i)
+                + ".htm\r\n\r\n<a href=\"file:///p" + QByteArray::number((i + 1) % Parts) + ".htm\">n</a>\r\n";
+        mht += "--b--\r\n";
+        TMhtArchive a;
+        a.parse(mht);
+        QCOMPARE(a.parts().size(), Parts);
+        QString mainPath;
+        const auto res = a.resources(&mainPath);
+        QCOMPARE(res.size(), Parts);
+        QCOMPARE(mainPath, QStringLiteral("/p0.htm"));
+        QCOMPARE(res.value(QStringLiteral("/p19999.htm")).data, QByteArray("<a href=\"/p0.htm\">n</a>"));
+        QCOMPARE(res.value(mainPath).data, QByteArray("<a href=\"/p1.htm\">n</a>"));
+    }
+
     // Damaged archives give what could be read and never crash.
     void damagedArchives()
     {

@@ -1,0 +1,41 @@
+// Case files (".dbs"): rubric identifiers, one per line, chosen in the two
+// demo repertories when FUZZ_DATA_DIR names a program folder.
+#include "fuzzsupport.h"
+
+#include "repertory/model/casefile.h"
+#include "repertory/model/repertoryset.h"
+
+#include <cstdlib>
+
+namespace {
+TRepertorySet *g_set = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Fuzz::init(false);
+    const QString dataDir = qEnvironmentVariable("FUZZ_DATA_DIR");
+    if (!dataDir.isEmpty()) {
+        g_set = new TRepertorySet;
+        g_set->LoadAll(dataDir);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = Fuzz::writeFile(QStringLiteral("case.dbs"), Fuzz::input(data, size));
+    QStringList ids;
+    QString error;
+    if (ReadCaseFile(path, &ids, &error)) {
+        // Written back, the case reads the same.
+        QStringList again;
+        if (WriteCaseFile(path, ids, &error) && ReadCaseFile(path, &again, &error) && again != ids)
+            std::abort();
+        if (g_set) {
+            g_set->SetCaseSymptoms(ids);
+            g_set->CaseSymptomLines(g_set->GetCaseSymptoms());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// The disease classification's data file (icdview), then the searches.
+#include "fuzzsupport.h"
+
+#include "readers/model/classification.h"
+#include "readers/model/readertree.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Fuzz::init(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    TReaderTree tree;
+    LoadClassification(tree, Fuzz::writeFile(QStringLiteral("icdviewdb.dat"), Fuzz::input(data, size)));
+    tree.findContaining(QStringLiteral("бол"));
+    for (int i = 0; i < tree.nodeCount() && i < 256; ++i) {
+        tree.level(i);
+        tree.data(tree.indexOf(i));
+        tree.parent(tree.indexOf(i));
+    }
+    return 0;
+}
