@@ -1,17 +1,23 @@
 // Loading one category of the card folder: 10,000 generated cards with 20
 // receptions each, against reading the same files' bytes; then filling and
 // sorting the main window's card list with them (switching the category).
+// Exporting and importing the same folder as a patient base file, against
+// copying its files.
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/patientbase.h"
 #include "cardfile/model/receptionfile.h"
 
 #include "common/model/cp1251.h"
+#include "common/model/delutil.h"
+#include "common/model/messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -96,6 +102,27 @@ qint64 readBytes(const QString &folder)
     return total;
 }
 
+// The baseline of export and import: every file copied into an empty folder.
+qint64 copyFiles(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    qint64 n = 0;
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        n += QFile::copy(from + u'/' + name, to + u'/' + name);
+    return n;
+}
+
+class QuietSink : public MessageSink
+{
+public:
+    MsgButton show(MsgKind kind, const QString &, const QString &text, MsgButtons) override
+    {
+        if (kind != MsgKind::Info)
+            std::fprintf(stderr, "bench_cardfile: %s\n", text.toUtf8().constData());
+        return MB_Ok;
+    }
+};
+
 template<typename F>
 double bestOf(int runs, F f)
 {
@@ -178,5 +205,60 @@ int main(int argc, char **argv)
     print("fill_list_s", fill);
     print("switch_category_s", switchTotal);
     print("fill_over_load_ratio", fill / load);
+
+    // The patient base file. Every run starts from folders removed beforehand,
+    // so each side writes into an empty folder.
+    QuietSink quiet;
+    SetMessageSink(&quiet);
+    QTemporaryDir work;
+    const QString copyDir = work.filePath(QStringLiteral("copy"));
+    const QString archive = work.filePath(QStringLiteral("base.dbp"));
+    const QString intoEmpty = work.filePath(QStringLiteral("empty/Carts2"));
+    const QString overBase = work.filePath(QStringLiteral("over/Carts2"));
+    const auto removeAll = [](const QString &path) { QDir(path).removeRecursively(); };
+    double copy = 1e30, exportS = 1e30, importEmpty = 1e30, importOver = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        removeAll(copyDir);
+        QElapsedTimer ct;
+        ct.start();
+        copyFiles(folder, copyDir);
+        copy = std::min(copy, ct.nsecsElapsed() / 1e9);
+
+        QFile::remove(archive);
+        QElapsedTimer et;
+        et.start();
+        if (ExportBase(folder, archive).result != BaseResult::Done)
+            return 1;
+        exportS = std::min(exportS, et.nsecsElapsed() / 1e9);
+
+        removeAll(work.filePath(QStringLiteral("empty")));
+        QDir().mkpath(intoEmpty);
+        QElapsedTimer it;
+        it.start();
+        if (!ImportBase(intoEmpty, archive, {}).ok())
+            return 1;
+        importEmpty = std::min(importEmpty, it.nsecsElapsed() / 1e9);
+
+        // Replacing a whole base of the same size: unpacked aside, swapped,
+        // the old base shredded.
+        removeAll(work.filePath(QStringLiteral("over")));
+        copyFiles(folder, overBase);
+        BaseImportOptions replace;
+        replace.DeleteAllFirst = true;
+        QElapsedTimer rt;
+        rt.start();
+        if (!ImportBase(overBase, archive, replace).ok())
+            return 1;
+        importOver = std::min(importOver, rt.nsecsElapsed() / 1e9);
+    }
+    SetMessageSink(nullptr);
+    print("archive_mb", QFileInfo(archive).size() / 1e6);
+    print("copy_files_s", copy);
+    print("export_base_s", exportS);
+    print("import_into_empty_s", importEmpty);
+    print("import_replacing_base_s", importOver);
+    print("export_over_copy_ratio", exportS / copy);
+    print("import_over_copy_ratio", importEmpty / copy);
+    print("import_replacing_over_copy_ratio", importOver / copy);
     return 0;
 }

@@ -5,6 +5,7 @@
 // (several files of one input joined by Fuzz::FileSeparator).
 #include "fuzzsupport.h"
 
+#include "cardfile/model/patientbase.h"
 #include "common/model/scramblefile.h"
 #include "readers/model/encyclopedia.h"
 #include "readers/model/handbook.h"
@@ -103,6 +104,7 @@ int main(int argc, char **argv)
     const QDir cards(bin + QStringLiteral("/Carts2"));
     const QByteArray categories = readAll(bin + QStringLiteral("/rubrica.cat"));
     const QStringList cardFiles = cards.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    std::vector<std::pair<QByteArray, QByteArray>> baseFiles;
     for (int i = 0; i < cardFiles.size() && i < 12; ++i) {
         const QByteArray card = readAll(cards.filePath(cardFiles[i]));
         const QString base = QFileInfo(cardFiles[i]).completeBaseName();
@@ -110,10 +112,15 @@ int main(int argc, char **argv)
         seed("inifile", cardFiles[i], card);
         seed("cardfile", base, joined({card, receptions, categories}));
         seed("receptionfile", base + QStringLiteral(".dat"), receptions);
+        baseFiles.emplace_back(cardFiles[i].toLatin1(), card);
+        if (i < 3 && !receptions.isEmpty())
+            baseFiles.emplace_back((base + QStringLiteral(".dat")).toLatin1(), receptions);
         const QByteArray history = readAll(cards.filePath(base + QStringLiteral(".rtf")));
         if (!history.isEmpty())
             seed("rtfreader", base + QStringLiteral(".rtf"), history);
     }
+    if (!baseFiles.empty())
+        seed("patientbase", QStringLiteral("demo.dbp"), WriteBaseArchive(baseFiles));
 
     // Reader files.
     const QByteArray icd = readAll(bin + QStringLiteral("/icdviewdb.dat"));

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The patient base file (".dbp"): the whole card folder in one file, to carry
+// it to another computer or keep it as a backup. Little-endian, names and
+// contents as stored (Windows-1251):
+//   count     4 bytes, signed: N
+//   directory N entries: 4 zero bytes, the file name, one zero byte,
+//             4 bytes: the offset of the file's data block from the start
+//   blocks    N blocks in the same order: 4 zero bytes, the contents
+// The contents carry no length: they run from offset + 4 to the next zero
+// byte or the end of the file. Hence no file with a zero byte is exported.
+
+// The most entries an archive may announce.
+constexpr qint32 MaxBaseEntries = 100000;
+
+enum class BaseFormat {
+    Ok,
+    BadCount,      // the count is missing or outside 1 to MaxBaseEntries
+    BadDirectory,  // the directory ends before its N entries do
+    BadOffset,     // an offset outside the data area
+    TooMuchData,   // the entries' contents add up to more than the file holds
+};
+
+struct BaseEntry
+{
+    QByteArrayView name;  // as stored, into the archive's bytes
+    qint64 offset = 0;
+    QByteArrayView contents;
+};
+
+struct BaseArchive
+{
+    BaseFormat format = BaseFormat::BadCount;
+    qint32 count = 0;
+    // Filled only when format is Ok; views into the bytes given.
+    std::vector<BaseEntry> entries;
+};
+
+// Reads and checks an archive held in memory: the whole directory, every
+// offset, and that the contents to be written add up to no more than the file
+// itself (so entries pointing at one long block cannot multiply the output).
+// Never reads outside bytes; memory and time are bounded by its size.
+BaseArchive ReadBaseArchive(QByteArrayView bytes);
+
+// The archive of these files (name, contents) in the order given.
+QByteArray WriteBaseArchive(const std::vector<std::pair<QByteArray, QByteArray>> &files);
+
+// Whether an entry name may become a file of the card folder: a plain file
+// name of this system, never a path, ".", ".." or a name it cannot hold.
+bool IsPlainFileName(const QString &name);
+
+// The options of an import, held by the main window for the run.
+struct BaseImportOptions
+{
+    bool DeleteAllFirst = false;  // replace the whole base by the archive
+    bool OverwriteSame = true;    // an entry replaces a card file of the same name
+};
+
+enum class BaseResult {
+    Done,
+    NothingToExport,  // the card folder is empty
+    CannotCreate,     // the target cannot be written
+    CannotReadFile,   // a card file is empty, unreadable or cannot be carried
+    CannotOpen,       // the archive cannot be read
+    BadFormat,        // the archive fails the check: nothing was changed
+    WriteFailed,      // a card file or the new base could not be written
+};
+
+struct BaseExportResult
+{
+    BaseResult result = BaseResult::Done;
+    int files = 0;
+    QString failedName;  // the card file that stopped the export
+};
+
+struct BaseImportResult
+{
+    BaseResult result = BaseResult::Done;
+    BaseFormat format = BaseFormat::Ok;
+    int written = 0;     // files written
+    int kept = 0;        // existing files left unchanged (OverwriteSame off)
+    int empty = 0;       // entries without contents, skipped
+    QStringList refused; // entry names that are not plain file names
+    bool ok() const { return result == BaseResult::Done; }
+};
+
+// Packs every entry of the card folder, in byte order of the names, into
+// target, written atomically: on any failure no new target exists and a file
+// of that name stays as it was. Shows its messages (a warning for an empty
+// folder, errors, "Завершено успешно.").
+BaseExportResult ExportBase(const QString &folder, const QString &target);
+
+// Unpacks source into the card folder. The archive is read whole and checked
+// first; a damaged one changes nothing. With DeleteAllFirst the new base is
+// unpacked beside the card folder and put in its place only once complete.
+// Shows its messages; ok() when the import ran to the end (reload the cards).
+BaseImportResult ImportBase(const QString &folder, const QString &source, const BaseImportOptions &options);

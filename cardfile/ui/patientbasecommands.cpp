@@ -1,0 +1,82 @@
+#include "patientbasecommands.h"
+
+#include "formimportbase.h"
+
+#include "cardfile/model/patientbase.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+namespace {
+
+const QString kFilter = QStringLiteral("База данных пациентов (*.dbp)");
+
+// Restores the cursor however the work ends.
+struct WaitCursor
+{
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+QString runFileDialog(QWidget *parent, const QString &caption, const QString &start, bool save)
+{
+    QFileDialog dialog(parent, caption, start, kFilter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("dbp"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+BaseFileDialog &BaseOpenFileDialog()
+{
+    static BaseFileDialog f = [](QWidget *p, const QString &c, const QString &s) { return runFileDialog(p, c, s, false); };
+    return f;
+}
+
+BaseFileDialog &BaseSaveFileDialog()
+{
+    static BaseFileDialog f = [](QWidget *p, const QString &c, const QString &s) { return runFileDialog(p, c, s, true); };
+    return f;
+}
+
+std::function<int(TFormImportBase &)> &ImportBaseDialogExec()
+{
+    static std::function<int(TFormImportBase &)> f = [](TFormImportBase &d) { return d.exec(); };
+    return f;
+}
+
+void RunExportBase(QWidget *parent, const QString &cardFolder, QString &lastBaseFile)
+{
+    const QString file = BaseSaveFileDialog()(parent, QStringLiteral("Сохранить бд пациентов как"), lastBaseFile);
+    if (file.isEmpty())
+        return;
+    lastBaseFile = file;
+    WaitCursor wait;
+    ExportBase(cardFolder, file);
+}
+
+bool RunImportBase(QWidget *parent, const QString &cardFolder, bool &deleteAllFirst, bool &overwriteSame,
+                   QString &lastBaseFile)
+{
+    const QString file = BaseOpenFileDialog()(parent, QStringLiteral("Открыть файл бд пациентов"), lastBaseFile);
+    if (file.isEmpty())
+        return false;
+    lastBaseFile = file;
+    BaseImportOptions options;
+    options.DeleteAllFirst = deleteAllFirst;
+    options.OverwriteSame = overwriteSame;
+    {
+        TFormImportBase dialog(parent, file, options);
+        if (ImportBaseDialogExec()(dialog) != QDialog::Accepted)
+            return false;
+        options = dialog.Options();
+    }
+    deleteAllFirst = options.DeleteAllFirst;
+    overwriteSame = options.OverwriteSame;
+    WaitCursor wait;
+    return ImportBase(cardFolder, file, options).ok();
+}

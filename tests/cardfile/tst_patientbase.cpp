@@ -1,0 +1,416 @@
+// The patient base file: its exact layout, the round trip of a whole base, the
+// import options, and archives that are damaged, hostile or cannot be made.
+#include "cardfile/model/patientbase.h"
+
+#include "common/model/cp1251.h"
+#include "recordingsink.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void writeFiles(const QString &folder, const Files &files)
+{
+    QDir().mkpath(folder);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QString path = folder + u'/' + it.key();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFile(path, it.value());
+    }
+}
+
+// Every file under folder (relative path -> contents), hidden ones included.
+Files snapshot(const QString &folder)
+{
+    Files out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(folder).relativeFilePath(path), readAll(path));
+    }
+    return out;
+}
+
+QByteArray le32(qint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian<qint32>(v, b.data());
+    return b;
+}
+
+// A directory entry as the format stores it.
+QByteArray entry(const QByteArray &name, qint32 offset)
+{
+    return le32(0) + name + '\0' + le32(offset);
+}
+
+QByteArray archiveOf(const std::vector<std::pair<QByteArray, QByteArray>> &files)
+{
+    return WriteBaseArchive(files);
+}
+
+int runDatatool(const QStringList &args, QString *out, QString *err)
+{
+    QProcess p;
+    p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    *out = QString::fromUtf8(p.readAllStandardOutput());
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+const QString kDone = QStringLiteral("Завершено успешно.");
+
+} // namespace
+
+class TestPatientBase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void workedExampleByteForByte();
+    void demoBaseRoundTrip();
+    void importOptions_data();
+    void importOptions();
+    void damagedArchiveChangesNothing_data();
+    void damagedArchiveChangesNothing();
+    void hostileNamesAreRefused_data();
+    void hostileNamesAreRefused();
+    void exportRefusals_data();
+    void exportRefusals();
+    void importMessages();
+};
+
+void TestPatientBase::workedExampleByteForByte()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    writeFiles(cards, {{QStringLiteral("card1"), "0123456789"}, {QStringLiteral("card2"), "abcdef"}});
+    RecordingSink sink;
+    const QString target = tmp.filePath(QStringLiteral("base.dbp"));
+    const BaseExportResult r = ExportBase(cards, target);
+    QCOMPARE(r.result, BaseResult::Done);
+    QCOMPARE(r.files, 2);
+    QCOMPARE(sink.texts(), QStringList{kDone});
+    const QByteArray expected = le32(2) + entry("card1", 32) + entry("card2", 46) + le32(0) + "0123456789" + le32(0)
+                                + "abcdef";
+    QCOMPARE(expected.size(), 56);
+    QCOMPARE(readAll(target), expected);
+
+    // Unpacked into an empty folder, both files come back as they were.
+    const QString other = tmp.filePath(QStringLiteral("other"));
+    sink.clear();
+    QVERIFY(ImportBase(other, target, {}).ok());
+    QCOMPARE(sink.texts(), QStringList{kDone});
+    QCOMPARE(snapshot(other), snapshot(cards));
+}
+
+void TestPatientBase::demoBaseRoundTrip()
+{
+    QTemporaryDir tmp;
+    QString out, err;
+    QVERIFY2(runDatatool({QStringLiteral("build-demo"), tmp.path()}, &out, &err) == 0, qPrintable(err));
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    const Files demo = snapshot(cards);
+    QVERIFY(demo.size() >= 30);
+
+    // Through datatool, as an administrator would move the base.
+    const QString target = tmp.filePath(QStringLiteral("demo.dbp"));
+    QCOMPARE(runDatatool({QStringLiteral("export-base"), cards, target}, &out, &err), 0);
+    QCOMPARE(out, kDone + u'\n');
+    QCOMPARE(err, QString());
+    const QByteArray first = readAll(target);
+    // The same folder always gives the same file, its entries in byte order of the names.
+    QCOMPARE(runDatatool({QStringLiteral("export-base"), cards, target}, &out, &err), 0);
+    QCOMPARE(readAll(target), first);
+    const BaseArchive archive = ReadBaseArchive(first);
+    QCOMPARE(archive.format, BaseFormat::Ok);
+    QCOMPARE(int(archive.entries.size()), demo.size());
+    for (size_t i = 1; i < archive.entries.size(); ++i)
+        QVERIFY(archive.entries[i - 1].name.toByteArray() < archive.entries[i].name.toByteArray());
+
+    // Over another base, replacing it: exactly the demo base remains.
+    const QString other = tmp.filePath(QStringLiteral("other/Carts2"));
+    writeFiles(other, {{QStringLiteral("123456789.ini"), "[DESCRIPTION]\r\nFIO=Старый\r\n"}});
+    QCOMPARE(runDatatool({QStringLiteral("import-base"), other, target, QStringLiteral("--delete-all")}, &out, &err), 0);
+    QCOMPARE(out, kDone + u'\n');
+    QCOMPARE(snapshot(other), demo);
+    // Nothing is left beside the card folder.
+    QCOMPARE(QDir(tmp.filePath(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Carts2")});
+
+    // A damaged file fails with the message on standard error and status 1.
+    writeFile(target, le32(0));
+    QCOMPARE(runDatatool({QStringLiteral("import-base"), other, target}, &out, &err), 1);
+    QVERIFY2(err.startsWith(QStringLiteral("Ошибка в формате файла:")), qPrintable(err));
+    QCOMPARE(snapshot(other), demo);
+}
+
+void TestPatientBase::importOptions_data()
+{
+    QTest::addColumn<bool>("deleteAll");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<Files>("expected");
+    const Files merged{{QStringLiteral("same.ini"), "new"}, {QStringLiteral("added.ini"), "added"},
+                       {QStringLiteral("other.ini"), "old other"}};
+    Files kept = merged;
+    kept[QStringLiteral("same.ini")] = "old";
+    const Files replaced{{QStringLiteral("same.ini"), "new"}, {QStringLiteral("added.ini"), "added"}};
+    QTest::newRow("merge, overwrite") << false << true << merged;
+    QTest::newRow("merge, keep existing") << false << false << kept;
+    QTest::newRow("replace") << true << true << replaced;
+    // The second box is off but applies to nothing: the old base is gone.
+    QTest::newRow("replace, keep existing") << true << false << replaced;
+}
+
+void TestPatientBase::importOptions()
+{
+    QFETCH(bool, deleteAll);
+    QFETCH(bool, overwrite);
+    QFETCH(Files, expected);
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    writeFiles(cards, {{QStringLiteral("same.ini"), "old"}, {QStringLiteral("other.ini"), "old other"}});
+    const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+    // An entry without contents is skipped, whatever the options.
+    writeFile(source, archiveOf({{"same.ini", "new"}, {"added.ini", "added"}, {"empty.ini", ""}}));
+    RecordingSink sink;
+    BaseImportOptions options;
+    options.DeleteAllFirst = deleteAll;
+    options.OverwriteSame = overwrite;
+    const BaseImportResult r = ImportBase(cards + u'/', source, options);
+    QVERIFY(r.ok());
+    QCOMPARE(r.empty, 1);
+    QCOMPARE(sink.texts(), QStringList{kDone});
+    QCOMPARE(snapshot(cards), expected);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Carts2"), QStringLiteral("in.dbp")}));
+}
+
+void TestPatientBase::damagedArchiveChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<BaseFormat>("format");
+    const QByteArray good = archiveOf({{"a.ini", "AAAA"}, {"b.ini", "BBBB"}});
+    QTest::newRow("empty file") << QByteArray() << BaseFormat::BadCount;
+    QTest::newRow("count cut short") << QByteArray("\x01\x00", 2) << BaseFormat::BadCount;
+    QTest::newRow("count 0") << le32(0) + entry("a.ini", 18) << BaseFormat::BadCount;
+    QTest::newRow("count -1") << le32(-1) + good.mid(4) << BaseFormat::BadCount;
+    QTest::newRow("count 100001") << le32(100001) + good.mid(4) << BaseFormat::BadCount;
+    // A count of 2^31-1 in a 20-byte file: refused before anything is reserved.
+    QTest::newRow("count 2^31-1") << le32(0x7fffffff) + QByteArray(16, 'x') << BaseFormat::BadCount;
+    QTest::newRow("directory cut short") << good.left(4 + 14 + 5) << BaseFormat::BadDirectory;
+    QTest::newRow("name without end") << le32(1) + le32(0) + "a.ini" << BaseFormat::BadDirectory;
+    QTest::newRow("offset missing") << le32(1) + le32(0) + "a.ini" + '\0' + "\x10\x00" << BaseFormat::BadDirectory;
+    QTest::newRow("one entry short of the count") << le32(3) + good.mid(4, 28) << BaseFormat::BadDirectory;
+    QTest::newRow("offset past the end") << le32(1) + entry("a.ini", 1000) + le32(0) + "AAAA" << BaseFormat::BadOffset;
+    QTest::newRow("offset at the last 3 bytes") << le32(1) + entry("a.ini", 18 + 3) + le32(0) + "AA" << BaseFormat::BadOffset;
+    QTest::newRow("negative offset") << le32(1) + entry("a.ini", -5) + le32(0) + "AAAA" << BaseFormat::BadOffset;
+    QTest::newRow("offset into the directory") << le32(1) + entry("a.ini", 2) + le32(0) + "AAAA" << BaseFormat::BadOffset;
+    // Many entries on one long block would write the block many times over.
+    QByteArray many = le32(200);
+    const qint32 block = 4 + 200 * (9 + 3);
+    for (int i = 0; i < 200; ++i)
+        many += entry(QByteArray::number(100 + i), block);
+    many += le32(0) + QByteArray(10000, 'x');
+    QTest::newRow("many entries, one block") << many << BaseFormat::TooMuchData;
+    // The last good archive with one bad offset among good ones.
+    QByteArray lastBad = good;
+    qToLittleEndian<qint32>(qint32(good.size()), lastBad.data() + 4 + 14 + 10);
+    QTest::newRow("second offset at the end") << lastBad << BaseFormat::BadOffset;
+}
+
+void TestPatientBase::damagedArchiveChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(BaseFormat, format);
+    QCOMPARE(ReadBaseArchive(bytes).format, format);
+    for (bool deleteAll : {false, true}) {
+        QTemporaryDir tmp;
+        const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+        writeFiles(cards, {{QStringLiteral("a.ini"), "old a"}, {QStringLiteral("c.ini"), "old c"}});
+        const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+        writeFile(source, bytes);
+        const Files before = snapshot(tmp.path());
+        RecordingSink sink;
+        BaseImportOptions options;
+        options.DeleteAllFirst = deleteAll;
+        const BaseImportResult r = ImportBase(cards, source, options);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.result, BaseResult::BadFormat);
+        QCOMPARE(r.format, format);
+        QStringList expected{QStringLiteral("Ошибка в формате файла:\"") + source + QStringLiteral("\".")};
+        if (format == BaseFormat::BadCount)
+            expected << QStringLiteral("Не найдено записей о пациентах!");
+        QCOMPARE(sink.texts(), expected);
+        QCOMPARE(sink.entries.first().kind, MsgKind::Error);
+        QCOMPARE(snapshot(tmp.path()), before);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+}
+
+void TestPatientBase::hostileNamesAreRefused_data()
+{
+    QTest::addColumn<bool>("deleteAll");
+    QTest::newRow("merge") << false;
+    QTest::newRow("replace") << true;
+}
+
+void TestPatientBase::hostileNamesAreRefused()
+{
+    QFETCH(bool, deleteAll);
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("base/Carts2"));
+    writeFiles(cards, {{QStringLiteral("sub/keep.ini"), "x"}});
+    const QString outside = tmp.filePath(QStringLiteral("evil.ini"));
+    const QByteArray longName(300, 'n');
+    const std::vector<std::pair<QByteArray, QByteArray>> files{
+        {"../evil.ini", "evil"}, {QFile::encodeName(outside), "evil"}, {"..\\evil.ini", "evil"},
+        {"sub/evil.ini", "evil"}, {".", "evil"}, {"..", "evil"}, {"", "evil"}, {longName, "evil"},
+        {"good.ini", "good"}, {Cp1251::encode(QStringLiteral("карта.ini")), "кириллица"}};
+    const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+    writeFile(source, archiveOf(files));
+    RecordingSink sink;
+    BaseImportOptions options;
+    options.DeleteAllFirst = deleteAll;
+    const BaseImportResult r = ImportBase(cards, source, options);
+    QVERIFY(r.ok());
+    QCOMPARE(r.written, 2);
+    QCOMPARE(r.refused,
+             (QStringList{QStringLiteral("../evil.ini"), outside, QStringLiteral("..\\evil.ini"),
+                          QStringLiteral("sub/evil.ini"), QStringLiteral("."), QStringLiteral(".."), QString(),
+                          QString::fromLatin1(longName)}));
+    // The import names what it refused, then finishes.
+    QCOMPARE(sink.entries.size(), 2);
+    QCOMPARE(sink.entries[0].kind, MsgKind::Warning);
+    QVERIFY(sink.entries[0].text.contains(QStringLiteral("\"../evil.ini\"")));
+    QCOMPARE(sink.entries[1].text, kDone);
+    QVERIFY(!QFile::exists(outside));
+    QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("base/evil.ini"))));
+    Files expected{{QStringLiteral("good.ini"), "good"},
+                   {QStringLiteral("карта.ini"), QByteArray("кириллица")}};
+    if (!deleteAll)
+        expected.insert(QStringLiteral("sub/keep.ini"), "x");
+    QCOMPARE(snapshot(cards), expected);
+}
+
+void TestPatientBase::exportRefusals_data()
+{
+    QTest::addColumn<Files>("cards");
+    QTest::addColumn<bool>("protect");  // the target's folder refuses writes
+    QTest::addColumn<BaseResult>("result");
+    QTest::addColumn<QString>("message");
+    const Files good{{QStringLiteral("a.ini"), "a"}};
+    QTest::newRow("empty folder") << Files() << false << BaseResult::NothingToExport
+                                  << QStringLiteral("Нет данных для экспорта.");
+    QTest::newRow("empty file") << Files{{QStringLiteral("a.ini"), "a"}, {QStringLiteral("b.dat"), ""}} << false
+                                << BaseResult::CannotReadFile
+                                << QStringLiteral("Ошибка чтения файла: \"b.dat\" или файл пустой!");
+    // A zero byte would end the contents early on the way back.
+    QTest::newRow("zero byte") << Files{{QStringLiteral("a.ini"), "a"}, {QStringLiteral("b.rtf"), QByteArray("x\0y", 3)}}
+                               << false << BaseResult::CannotReadFile
+                               << QStringLiteral("Ошибка чтения файла: \"b.rtf\" или файл пустой!");
+    QTest::newRow("folder in the card folder") << Files{{QStringLiteral("a.ini"), "a"}, {QStringLiteral("sub/c"), "c"}}
+                                               << false << BaseResult::CannotReadFile
+                                               << QStringLiteral("Ошибка чтения файла: \"sub\" или файл пустой!");
+    QTest::newRow("target cannot be written") << good << true << BaseResult::CannotCreate
+                                              << QStringLiteral("Ошибка создания файла:\"%1\".");
+}
+
+void TestPatientBase::exportRefusals()
+{
+    QFETCH(Files, cards);
+    QFETCH(bool, protect);
+    QFETCH(BaseResult, result);
+    QFETCH(QString, message);
+    for (bool existing : {false, true}) {
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(QStringLiteral("Carts2"));
+        writeFiles(folder, cards);
+        const QString outDir = tmp.filePath(QStringLiteral("out"));
+        QDir().mkpath(outDir);
+        const QString target = outDir + QStringLiteral("/base.dbp");
+        if (existing)
+            writeFile(target, "previous backup");
+        if (protect)
+            QFile::setPermissions(outDir, QFile::ReadOwner | QFile::ExeOwner);
+        RecordingSink sink;
+        QCOMPARE(ExportBase(folder, target).result, result);
+        QFile::setPermissions(outDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(sink.texts(), QStringList{message.contains(u'%') ? message.arg(target) : message});
+        // No half archive: the previous file stays, or none appears.
+        QCOMPARE(QDir(outDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 existing ? QStringList{QStringLiteral("base.dbp")} : QStringList());
+        if (existing)
+            QCOMPARE(readAll(target), QByteArray("previous backup"));
+    }
+}
+
+void TestPatientBase::importMessages()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    RecordingSink sink;
+    const QString missing = tmp.filePath(QStringLiteral("missing.dbp"));
+    const BaseImportResult r = ImportBase(cards, missing, {});
+    QCOMPARE(r.result, BaseResult::CannotOpen);
+    QCOMPARE(sink.texts(), QStringList{QStringLiteral("Ошибка чтения файла:\"") + missing + QStringLiteral("\".")});
+    QVERIFY(!QFileInfo::exists(cards));
+
+    // An archive kept in the card folder survives a full replacement with it.
+    writeFiles(cards, {{QStringLiteral("old.ini"), "old"}});
+    const QString inside = cards + QStringLiteral("/backup.dbp");
+    writeFile(inside, archiveOf({{"new.ini", "new"}}));
+    sink.clear();
+    BaseImportOptions options;
+    options.DeleteAllFirst = true;
+    QVERIFY(ImportBase(cards, inside, options).ok());
+    QCOMPARE(snapshot(cards),
+             (Files{{QStringLiteral("new.ini"), "new"}, {QStringLiteral("backup.dbp"), archiveOf({{"new.ini", "new"}})}}));
+    // A new base that cannot take the old one's place is removed again; the
+    // old one stays (here a file where the folder should be).
+    const QString notFolder = tmp.filePath(QStringLiteral("plain"));
+    writeFile(notFolder, "keep");
+    sink.clear();
+    QCOMPARE(ImportBase(notFolder, inside, options).result, BaseResult::WriteFailed);
+    QCOMPARE(sink.entries.size(), 1);
+    QCOMPARE(sink.entries[0].kind, MsgKind::Error);
+    QCOMPARE(readAll(notFolder), QByteArray("keep"));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("Carts2"), QStringLiteral("plain")}));
+
+    // The largest count the format allows still reads.
+    std::vector<std::pair<QByteArray, QByteArray>> most;
+    for (int i = 0; i < MaxBaseEntries; ++i)
+        most.emplace_back(QByteArray::number(i), "x");
+    const QByteArray bytes = archiveOf(most);
+    const BaseArchive a = ReadBaseArchive(bytes);
+    QCOMPARE(a.format, BaseFormat::Ok);
+    QCOMPARE(int(a.entries.size()), MaxBaseEntries);
+    QCOMPARE(a.entries.back().contents.toByteArray(), QByteArray("x"));
+}
+
+QTEST_GUILESS_MAIN(TestPatientBase)
+#include "tst_patientbase.moc"

@@ -1,0 +1,151 @@
+// The import dialog and the two commands of the main window, driven through
+// their seams: file dialogs answered, the import dialog filled without exec().
+#include "cardfile/model/patientbase.h"
+#include "cardfile/ui/formimportbase.h"
+#include "cardfile/ui/patientbasecommands.h"
+
+#include "recordingsink.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestPatientBaseWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void importDialog();
+    void importCommand();
+    void exportCommand();
+
+private:
+    BaseFileDialog m_open, m_save;
+    std::function<int(TFormImportBase &)> m_exec;
+};
+
+void TestPatientBaseWindows::initTestCase()
+{
+    m_open = BaseOpenFileDialog();
+    m_save = BaseSaveFileDialog();
+    m_exec = ImportBaseDialogExec();
+}
+
+void TestPatientBaseWindows::cleanup()
+{
+    BaseOpenFileDialog() = m_open;
+    BaseSaveFileDialog() = m_save;
+    ImportBaseDialogExec() = m_exec;
+}
+
+void TestPatientBaseWindows::importDialog()
+{
+    BaseImportOptions kept;
+    kept.DeleteAllFirst = true;
+    kept.OverwriteSame = false;
+    TFormImportBase d(nullptr, QStringLiteral("/x/base.dbp"), kept);
+    QCOMPARE(d.windowTitle(), QStringLiteral("Импорт бд пациентов"));
+    QCOMPARE(d.EditFile->text(), QStringLiteral("/x/base.dbp"));
+    QVERIFY(d.BStart->isDefault());
+    QVERIFY(d.CBDeleteAll->isChecked());
+    QVERIFY(!d.CBOverwrite->isChecked());
+    // The second box counts only while the base is not replaced.
+    QVERIFY(!d.CBOverwrite->isEnabled());
+    d.CBDeleteAll->setChecked(false);
+    QVERIFY(d.CBOverwrite->isEnabled());
+    d.CBOverwrite->setChecked(true);
+    QCOMPARE(d.Options().DeleteAllFirst, false);
+    QCOMPARE(d.Options().OverwriteSame, true);
+}
+
+void TestPatientBaseWindows::importCommand()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    QDir().mkpath(cards);
+    writeFile(cards + QStringLiteral("/old.ini"), "old");
+    const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+    writeFile(source, WriteBaseArchive({{"new.ini", "new"}}));
+    RecordingSink sink;
+    bool deleteAll = false, overwrite = true;
+    QString last = tmp.filePath(QStringLiteral("earlier.dbp"));
+    QString askedCaption, askedStart;
+    BaseOpenFileDialog() = [&](QWidget *, const QString &caption, const QString &start) {
+        askedCaption = caption;
+        askedStart = start;
+        return source;
+    };
+
+    // Cancelling the import dialog changes neither the options nor the folder.
+    ImportBaseDialogExec() = [](TFormImportBase &d) {
+        d.CBDeleteAll->setChecked(true);
+        d.BCancel->click();
+        return d.result();
+    };
+    QVERIFY(!RunImportBase(nullptr, cards, deleteAll, overwrite, last));
+    QCOMPARE(askedCaption, QStringLiteral("Открыть файл бд пациентов"));
+    QCOMPARE(askedStart, tmp.filePath(QStringLiteral("earlier.dbp")));
+    QCOMPARE(last, source);
+    QVERIFY(!deleteAll);
+    QVERIFY(sink.entries.isEmpty());
+
+    // "Начать" keeps the boxes as the options and runs the import.
+    ImportBaseDialogExec() = [&](TFormImportBase &d) {
+        [&] { QCOMPARE(d.EditFile->text(), source); }();
+        d.CBDeleteAll->setChecked(true);
+        d.BStart->click();
+        return d.result();
+    };
+    QVERIFY(RunImportBase(nullptr, cards, deleteAll, overwrite, last));
+    QVERIFY(deleteAll);
+    QVERIFY(overwrite);
+    QCOMPARE(QDir(cards).entryList(QDir::Files), QStringList{QStringLiteral("new.ini")});
+    QCOMPARE(sink.texts(), QStringList{QStringLiteral("Завершено успешно.")});
+
+    // No file chosen: nothing happens, the last path stays.
+    BaseOpenFileDialog() = [](QWidget *, const QString &, const QString &) { return QString(); };
+    QVERIFY(!RunImportBase(nullptr, cards, deleteAll, overwrite, last));
+    QCOMPARE(last, source);
+}
+
+void TestPatientBaseWindows::exportCommand()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    QDir().mkpath(cards);
+    writeFile(cards + QStringLiteral("/a.ini"), "a");
+    const QString target = tmp.filePath(QStringLiteral("out.dbp"));
+    QString last;
+    QString askedCaption;
+    BaseSaveFileDialog() = [&](QWidget *, const QString &caption, const QString &) {
+        askedCaption = caption;
+        return target;
+    };
+    RecordingSink sink;
+    RunExportBase(nullptr, cards, last);
+    QCOMPARE(askedCaption, QStringLiteral("Сохранить бд пациентов как"));
+    QCOMPARE(last, target);
+    QCOMPARE(sink.texts(), QStringList{QStringLiteral("Завершено успешно.")});
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), WriteBaseArchive({{"a.ini", "a"}}));
+}
+
+QTEST_MAIN(TestPatientBaseWindows)
+#include "tst_patientbasewindows.moc"
