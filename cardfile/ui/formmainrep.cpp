@@ -5,6 +5,7 @@
 #include "formplan.h"
 #include "formreception.h"
 #include "formsearchpatient.h"
+#include "patientbasecommands.h"
 
 #include "cardfile/model/calendarmodel.h"
 #include "cardfile/model/cardcommands.h"
@@ -212,8 +213,11 @@ void TFormMainRep::buildActions()
     connect(ACT_FIND_CART, &QAction::triggered, this, &TFormMainRep::ACT_FIND_CARTExecute);
     connect(ACT_MOVE, &QAction::triggered, this, &TFormMainRep::ACT_MOVEExecute);
     connect(ACT_CART_PRINT, &QAction::triggered, this, [this] { if (m_cartPrint) m_cartPrint(); });
-    connect(ACT_IMPORT, &QAction::triggered, this, [this] { if (m_import) m_import(); });
-    connect(ACT_EXPORT, &QAction::triggered, this, [this] { if (m_export) m_export(); });
+    connect(ACT_IMPORT, &QAction::triggered, this, [this] {
+        if (RunImportBase(this, CardFolder(), DeleteAllFirst, OverwriteSame, m_lastBaseFile))
+            LoadCards();
+    });
+    connect(ACT_EXPORT, &QAction::triggered, this, [this] { RunExportBase(this, CardFolder(), m_lastBaseFile); });
 
     ACT_ADD_PLANNING = newAction(this, "ACT_ADD_PLANNING", QStringLiteral("Добавить запись на прием"),
                                  QStringLiteral("Добавить запись пациента на прием"), QStringLiteral("Добавить"),
@@ -577,8 +581,6 @@ void TFormMainRep::UpdateCardCommands()
     ACT_CART_PRINT->setEnabled(s.Print && bool(m_cartPrint));
     ACT_FIND_CART->setEnabled(s.Find);
     ACT_MOVE->setEnabled(true);
-    ACT_IMPORT->setEnabled(bool(m_import));
-    ACT_EXPORT->setEnabled(bool(m_export));
 }
 
 void TFormMainRep::SetCartPrintCommand(std::function<void()> command)
@@ -591,18 +593,6 @@ void TFormMainRep::SetPlanningPrintCommand(std::function<void()> command)
 {
     m_planningPrint = std::move(command);
     UpdateCalendarCommands();
-}
-
-void TFormMainRep::SetImportCommand(std::function<void()> command)
-{
-    m_import = std::move(command);
-    UpdateCardCommands();
-}
-
-void TFormMainRep::SetExportCommand(std::function<void()> command)
-{
-    m_export = std::move(command);
-    UpdateCardCommands();
 }
 
 void TFormMainRep::ACT_NEWExecute()

@@ -62,12 +62,10 @@ public:
     void UpdateCardCommands();
     void UpdateCalendarCommands();
 
-    // Commands whose work is built elsewhere (printing, import, export):
-    // without a hook they stay disabled.
+    // The printing commands, whose documents are built elsewhere: without a
+    // hook they stay disabled.
     void SetCartPrintCommand(std::function<void()> command);
     void SetPlanningPrintCommand(std::function<void()> command);
-    void SetImportCommand(std::function<void()> command);
-    void SetExportCommand(std::function<void()> command);
 
     void ACT_NEWExecute();
     void ACT_EDITExecute();
@@ -126,7 +124,10 @@ private:
     QStringList m_categories;
     QString m_currentCategory;
     QString m_lastBaseFile;
+    // The import options, kept for the run.
+    bool DeleteAllFirst = false;
+    bool OverwriteSame = true;
     TFormSearchPatient *m_search = nullptr;
     bool m_settingDate = false;
-    std::function<void()> m_cartPrint, m_planningPrint, m_import, m_export;
+    std::function<void()> m_cartPrint, m_planningPrint;
 };

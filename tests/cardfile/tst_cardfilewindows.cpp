@@ -14,6 +14,8 @@
 #include "cardfile/ui/formmedcart2.h"
 #include "cardfile/ui/formplan.h"
 #include "cardfile/ui/formreception.h"
+#include "cardfile/ui/formimportbase.h"
+#include "cardfile/ui/patientbasecommands.h"
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
@@ -106,6 +108,7 @@ private slots:
     void deleteCardSelectsNeighbour();
     void searchWrapsAround();
     void commandsFollowSelection();
+    void exportThenImportBase();
     void planFromCalendarAndTurnIntoVisit();
     void planDialogNeedsPatient();
     void moveAndDeleteAppointment();
@@ -348,14 +351,42 @@ void TestCardfileWindows::commandsFollowSelection()
     m_main->SelectCardRow(2);
     QVERIFY(m_main->ACT_EDIT->isEnabled());
     QVERIFY(m_main->ACT_DELETE->isEnabled());
-    // Printing, import and export come with their own windows: until then disabled.
+    // Printing comes with its documents: until then disabled.
     QVERIFY(!m_main->ACT_CART_PRINT->isEnabled());
-    QVERIFY(!m_main->ACT_IMPORT->isEnabled());
+    QVERIFY(m_main->ACT_IMPORT->isEnabled());
+    QVERIFY(m_main->ACT_EXPORT->isEnabled());
     m_main->SetCartPrintCommand([] {});
     QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
     m_main->SetCurrentCategory(u"<нет>"_s);
     QVERIFY(!m_main->ACT_FIND_CART->isEnabled());
     QVERIFY(!m_main->ACT_EDIT->isEnabled());
+}
+
+void TestCardfileWindows::exportThenImportBase()
+{
+    const BaseFileDialog open = BaseOpenFileDialog(), save = BaseSaveFileDialog();
+    const auto exec = ImportBaseDialogExec();
+    const QString target = m_tmp.filePath(u"base.dbp"_s);
+    BaseSaveFileDialog() = [&](QWidget *, const QString &, const QString &) { return target; };
+    BaseOpenFileDialog() = [&](QWidget *, const QString &, const QString &) { return target; };
+    ImportBaseDialogExec() = [](TFormImportBase &) { return int(QDialog::Accepted); };
+
+    const int rows = m_main->ListCarts->model()->rowCount();
+    m_main->ACT_EXPORT->trigger();
+    QVERIFY(QFile::exists(target));
+    // A card lost after the backup comes back with the import, and the list
+    // shows it at once.
+    const QStringList cards = QDir(m_folder).entryList({u"*.ini"_s}, QDir::Files);
+    QVERIFY(QFile::remove(m_folder + u'/' + cards.first()));
+    m_main->SetCurrentCategory(u"Взрослые"_s);
+    const int fewer = m_main->ListCarts->model()->rowCount();
+    m_main->ACT_IMPORT->trigger();
+    QCOMPARE(m_main->ListCarts->model()->rowCount(), rows);
+    QVERIFY(fewer <= rows);
+
+    BaseOpenFileDialog() = open;
+    BaseSaveFileDialog() = save;
+    ImportBaseDialogExec() = exec;
 }
 
 void TestCardfileWindows::planFromCalendarAndTurnIntoVisit()
