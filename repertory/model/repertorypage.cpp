@@ -1,6 +1,7 @@
 #include "repertorypage.h"
 
 #include "rubrictext.h"
+#include "wordquery.h"
 
 #include "common/model/scramblefile.h"
 #include "common/model/textutil.h"
@@ -84,6 +85,7 @@ bool TRepertoryPage::LoadInstalled()
 {
     Installed = false;
     Repertory.Clear();
+    Words.Clear();
     if (m_scrambled.isEmpty() || !QFileInfo::exists(m_scrambled))
         return false;
     // Unscrambled in memory: the plain text never lands on disk.
@@ -91,8 +93,22 @@ bool TRepertoryPage::LoadInstalled()
     if (!UnscrambleToMemory(m_scrambled, plain))
         return false;
     Repertory.Load(std::move(plain));
+    Words.Build(Repertory);
     Installed = true;
     return Installed;
+}
+
+std::vector<TSymptom *> TRepertoryPage::SearchWords(const TWordQuery &query) const
+{
+    std::vector<TSymptom *> found;
+    if (!Installed)
+        return found;
+    // An index built for other data would name wrong records.
+    if (Words.RecordCount() != Repertory.RecordCount())
+        return found;
+    for (const int r : Words.Search(query))
+        found.push_back(Repertory.Record(r));
+    return found;
 }
 
 // ------------------------------------------------------------------ choice

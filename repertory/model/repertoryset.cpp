@@ -115,3 +115,12 @@ TSymptom *TRepertorySet::FindPrefixedSymptom(const QString &prefixedId) const
     const int page = PageOfId(prefixedId, &inner);
     return page < 0 ? nullptr : m_pages[static_cast<size_t>(page)].Repertory.FindSymptomById(inner);
 }
+
+std::vector<TRepertorySet::WordHit> TRepertorySet::SearchWords(const TWordQuery &query) const
+{
+    std::vector<WordHit> hits;
+    for (int i = 0; i < PageCount; ++i)
+        for (TSymptom *s : m_pages[static_cast<size_t>(i)].SearchWords(query))
+            hits.push_back({i, s});
+    return hits;
+}

@@ -1,0 +1,323 @@
+#include "wordindex.h"
+
+#include "repertory.h"
+#include "rubrictext.h"
+#include "wordquery.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+
+namespace {
+
+// The text with the markup tags removed as the displayed names remove them:
+// every "<B>", then every "<I>", "<U>" and "<R>", each tag in one pass.
+void stripMarkup(QByteArrayView text, std::string *out, std::string *tmp)
+{
+    out->assign(text.data(), static_cast<size_t>(text.size()));
+    if (!text.contains('<'))
+        return;
+    for (const char tag : {'B', 'I', 'U', 'R'}) {
+        tmp->clear();
+        const std::string &s = *out;
+        for (size_t i = 0; i < s.size();) {
+            if (i + 2 < s.size() && s[i] == '<' && s[i + 1] == tag && s[i + 2] == '>') {
+                i += 3;
+                continue;
+            }
+            tmp->push_back(s[i++]);
+        }
+        out->swap(*tmp);
+    }
+}
+
+// The distinct words met while building, numbered in the order first met.
+class WordTable
+{
+public:
+    WordTable() { m_slots.assign(1024, 0); }
+
+    uint32_t add(std::string_view word)
+    {
+        size_t h = hash(word) & (m_slots.size() - 1);
+        while (const uint32_t slot = m_slots[h]) {
+            if (at(slot - 1) == word)
+                return slot - 1;
+            h = (h + 1) & (m_slots.size() - 1);
+        }
+        const auto id = static_cast<uint32_t>(m_start.size());
+        m_start.push_back(static_cast<uint32_t>(m_text.size()));
+        m_text.append(word);
+        m_slots[h] = id + 1;
+        if (m_start.size() * 2 > m_slots.size())
+            grow();
+        return id;
+    }
+
+    size_t size() const { return m_start.size(); }
+    std::string_view at(uint32_t id) const
+    {
+        const size_t begin = m_start[id];
+        const size_t end = id + 1 < m_start.size() ? m_start[id + 1] : m_text.size();
+        return std::string_view(m_text).substr(begin, end - begin);
+    }
+
+private:
+    static size_t hash(std::string_view s)
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (const char c : s) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    void grow()
+    {
+        std::vector<uint32_t> fresh(m_slots.size() * 2, 0);
+        for (uint32_t id = 0; id < m_start.size(); ++id) {
+            size_t h = hash(at(id)) & (fresh.size() - 1);
+            while (fresh[h])
+                h = (h + 1) & (fresh.size() - 1);
+            fresh[h] = id + 1;
+        }
+        m_slots.swap(fresh);
+    }
+
+    std::vector<uint32_t> m_slots;  // word number + 1, 0 for a free slot
+    std::vector<uint32_t> m_start;
+    std::string m_text;
+};
+
+} // namespace
+
+TWordIndex::TWordIndex() = default;
+TWordIndex::~TWordIndex() = default;
+
+void TWordIndex::Clear()
+{
+    m_parent = {};
+    m_tokenStart = {};
+    m_tokens16 = {};
+    m_tokens32 = {};
+    m_vocab = {};
+    m_vocabStart = {};
+}
+
+void TWordIndex::Build(const TRepertory &rep)
+{
+    Clear();
+    const int count = rep.RecordCount();
+    m_parent.assign(static_cast<size_t>(count), NoParent);
+    m_tokenStart.assign(static_cast<size_t>(count) + 1, 0);
+
+    WordTable table;
+    std::vector<uint32_t> tokens;
+    tokens.reserve(static_cast<size_t>(count) * 4);
+    std::string plain, tmp;
+
+    std::vector<uint32_t> topRecords;  // record number of each level-0 rubric
+    uint32_t lastTop = NoParent, lastMid = NoParent;
+    // The dash-indented list of the current level-1 rubric: earlier children
+    // that may still start a later child's path, with their indentation
+    // (shallower towards the bottom). A later child's path starts at the
+    // nearest earlier child that neither begins with a blank nor is indented
+    // as deep as it is, or deeper.
+    constexpr int Blank = 1 << 20;
+    struct Open
+    {
+        uint32_t record;
+        int depth;
+    };
+    std::vector<Open> open;
+
+    for (int i = 0; i < count; ++i) {
+        const TSymptom *s = rep.Record(i);
+        const auto self = static_cast<uint32_t>(i);
+        const QByteArrayView caption = s->raw(TSymptom::FieldCaption);
+        uint32_t parent = NoParent;
+        switch (s->Level()) {
+        case 0:
+            topRecords.push_back(self);
+            lastTop = self;
+            open.clear();
+            if (!RubricText::StartsWithBold(caption)) {
+                const int section = rep.SectionIndexBefore(s->IdLevel0());
+                if (section >= 0 && static_cast<size_t>(section) < topRecords.size())
+                    parent = topRecords[static_cast<size_t>(section)];
+            }
+            break;
+        case 1:
+            parent = lastTop;
+            lastMid = self;
+            open.clear();
+            break;
+        default: {
+            const int depth = RubricText::DashPrefixLength(caption);
+            const int key = caption.startsWith(' ') ? Blank : depth;
+            uint32_t pathEnd = NoParent;
+            if (depth > 0) {
+                while (!open.empty() && open.back().depth >= depth)
+                    open.pop_back();
+                if (!open.empty())
+                    pathEnd = open.back().record;
+            } else if (key == 0) {
+                open.clear();
+            }
+            open.push_back({self, key});
+            parent = pathEnd != NoParent ? pathEnd : lastMid;
+            break;
+        }
+        }
+        // A record the tree does not lead back to by its identifier has no
+        // full name of its own (only in damaged text).
+        if (rep.FindSymptom(s->IdLevel0(), s->IdLevel1(), s->IdLevel2()) != s || (s->Level() > 0 && parent == NoParent))
+            parent = Unreachable;
+        m_parent[self] = parent;
+
+        stripMarkup(caption, &plain, &tmp);
+        TWordQuery::ForEachWord(QByteArrayView(plain.data(), static_cast<qsizetype>(plain.size())),
+                                [&](QByteArrayView w) {
+                                    tokens.push_back(table.add(std::string_view(w.data(), static_cast<size_t>(w.size()))));
+                                });
+        m_tokenStart[self + 1] = static_cast<uint32_t>(tokens.size());
+    }
+
+    // Numbers in the order of the sorted words, so that the words a prefix
+    // begins form one range.
+    const size_t words = table.size();
+    std::vector<uint32_t> order(words);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const std::string_view x = table.at(a), y = table.at(b);
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
+    });
+    std::vector<uint32_t> renumber(words);
+    m_vocabStart.reserve(words + 1);
+    for (uint32_t n = 0; n < words; ++n) {
+        renumber[order[n]] = n;
+        m_vocabStart.push_back(static_cast<uint32_t>(m_vocab.size()));
+        m_vocab.append(table.at(order[n]));
+    }
+    m_vocabStart.push_back(static_cast<uint32_t>(m_vocab.size()));
+    if (words <= 0x10000) {
+        m_tokens16.resize(tokens.size());
+        for (size_t k = 0; k < tokens.size(); ++k)
+            m_tokens16[k] = static_cast<uint16_t>(renumber[tokens[k]]);
+    } else {
+        for (uint32_t &t : tokens)
+            t = renumber[t];
+        m_tokens32 = std::move(tokens);
+        m_tokens32.shrink_to_fit();
+    }
+}
+
+std::pair<uint32_t, uint32_t> TWordIndex::prefixRange(const std::string &prefix) const
+{
+    const auto word = [&](uint32_t n) {
+        return std::string_view(m_vocab).substr(m_vocabStart[n], m_vocabStart[n + 1] - m_vocabStart[n]);
+    };
+    const auto less = [](std::string_view x, std::string_view y) {
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+            return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
+    };
+    const auto n = static_cast<uint32_t>(VocabularySize());
+    uint32_t lo = 0, hi = n;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (less(word(mid), prefix))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const uint32_t first = lo;
+    hi = n;
+    // The words beginning with the prefix follow one another from first.
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (word(mid).substr(0, prefix.size()) == prefix)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return {first, lo};
+}
+
+std::vector<int> TWordIndex::Search(const TWordQuery &query) const
+{
+    std::vector<int> hits;
+    if (!query.Searchable() || m_parent.empty())
+        return hits;
+    // One bit per query word, the words of a term side by side: matching runs
+    // as one shift-and over all terms at once.
+    std::vector<uint64_t> mask(static_cast<size_t>(VocabularySize()), 0);
+    uint64_t starts = 0, ends = 0, positive = 0, negative = 0;
+    int bit = 0;
+    for (const TWordQuery::Term &t : query.Terms()) {
+        const int n = static_cast<int>(t.Words.size());
+        const uint64_t end = uint64_t(1) << (bit + n - 1);
+        starts |= uint64_t(1) << bit;
+        ends |= end;
+        (t.Exclude ? negative : positive) |= end;
+        bool found = !t.Never;
+        for (int k = 0; k < n && found; ++k) {
+            const auto range = prefixRange(t.Words[static_cast<size_t>(k)].toStdString());
+            found = range.first < range.second;
+            for (uint32_t v = range.first; v < range.second; ++v)
+                mask[v] |= uint64_t(1) << (bit + k);
+        }
+        // A term with a word no caption has: nothing can match it.
+        if (!found && !t.Exclude)
+            return hits;
+        bit += n;
+    }
+    if (!m_tokens32.empty())
+        run(m_tokens32, mask, starts, ends, positive, negative, &hits);
+    else
+        run(m_tokens16, mask, starts, ends, positive, negative, &hits);
+    return hits;
+}
+
+template<typename Token>
+void TWordIndex::run(const std::vector<Token> &tokens, const std::vector<uint64_t> &mask, uint64_t starts,
+                     uint64_t ends, uint64_t positive, uint64_t negative, std::vector<int> *hits) const
+{
+    const size_t count = m_parent.size();
+    // Per record the state at the end of its full name: which query words
+    // end a run of the terms' words (s) and which terms were found (f).
+    std::vector<uint64_t> state(count * 2);
+    const uint32_t *start = m_tokenStart.data();
+    const Token *tok = tokens.data();
+    for (size_t r = 0; r < count; ++r) {
+        const uint32_t p = m_parent[r];
+        uint64_t s = 0, f = 0;
+        if (p == Unreachable) {
+            state[2 * r] = state[2 * r + 1] = 0;
+            continue;
+        }
+        if (p != NoParent) {
+            s = state[2 * p];
+            f = state[2 * p + 1];
+        }
+        for (uint32_t k = start[r], e = start[r + 1]; k < e; ++k) {
+            s = ((s << 1) | starts) & mask[tok[k]];
+            f |= s & ends;
+        }
+        state[2 * r] = s;
+        state[2 * r + 1] = f;
+        if ((f & positive) == positive && !(f & negative))
+            hits->push_back(static_cast<int>(r));
+    }
+}
+
+size_t TWordIndex::MemoryUsed() const
+{
+    return m_parent.capacity() * sizeof(uint32_t) + m_tokenStart.capacity() * sizeof(uint32_t)
+        + m_tokens16.capacity() * sizeof(uint16_t) + m_tokens32.capacity() * sizeof(uint32_t) + m_vocab.capacity()
+        + m_vocabStart.capacity() * sizeof(uint32_t);
+}
