@@ -289,6 +289,7 @@ void measureWords(TRepertoryPage &page, const QStringList &queries)
         heap = heapInUse() - before;
     });
     print("word index build ms", buildMs);
+    print("word index build cpu ms", bestCpuMs(3, [&] { page.Words.Build(rep); }));
     print("word index words", double(page.Words.VocabularySize()), 0);
     print("word index bytes per caption byte", double(heap) / double(captionBytes));
     print("word index bytes per caption byte (own count)", double(page.Words.MemoryUsed()) / double(captionBytes));

@@ -93,19 +93,26 @@ bool TRepertoryPage::LoadInstalled()
     if (!UnscrambleToMemory(m_scrambled, plain))
         return false;
     Repertory.Load(std::move(plain));
-    Words.Build(Repertory);
     Installed = true;
     return Installed;
 }
 
-std::vector<TSymptom *> TRepertoryPage::SearchWords(const TWordQuery &query) const
+void TRepertoryPage::BuildWordIndex()
+{
+    if (Installed)
+        Words.Build(Repertory);
+    else
+        Words.Clear();
+}
+
+std::vector<TSymptom *> TRepertoryPage::SearchWords(const TWordQuery &query)
 {
     std::vector<TSymptom *> found;
     if (!Installed)
         return found;
-    // An index built for other data would name wrong records.
+    // LoadInstalled drops the index of the text it replaces.
     if (Words.RecordCount() != Repertory.RecordCount())
-        return found;
+        Words.Build(Repertory);
     for (const int r : Words.Search(query))
         found.push_back(Repertory.Record(r));
     return found;

@@ -54,12 +54,14 @@ public:
     TRepertory Repertory;
     TRemedyTables Tables;
     bool Installed = false;
-    // Built with the repertory by LoadInstalled.
+    // The word index of the repertory: built at start-up after the load
+    // (BuildWordIndex), or by the first search.
     TWordIndex Words;
+    void BuildWordIndex();
 
     // The rubrics whose full name the word query matches, in file order;
     // nothing when the page is not installed.
-    std::vector<TSymptom *> SearchWords(const TWordQuery &query) const;
+    std::vector<TSymptom *> SearchWords(const TWordQuery &query);
 
     // ---- the choice
     int Mode = 0;  // 0 free, 1 editable visit, 2 read-only visit

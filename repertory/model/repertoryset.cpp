@@ -17,6 +17,7 @@ void TRepertorySet::LoadAll(const QString &dataDir, const std::function<void(con
         page.Setup(dataDir, i);
         page.LoadRemedyLists();
         page.LoadInstalled();
+        page.BuildWordIndex();
     }
 }
 
@@ -116,7 +117,7 @@ TSymptom *TRepertorySet::FindPrefixedSymptom(const QString &prefixedId) const
     return page < 0 ? nullptr : m_pages[static_cast<size_t>(page)].Repertory.FindSymptomById(inner);
 }
 
-std::vector<TRepertorySet::WordHit> TRepertorySet::SearchWords(const TWordQuery &query) const
+std::vector<TRepertorySet::WordHit> TRepertorySet::SearchWords(const TWordQuery &query)
 {
     std::vector<WordHit> hits;
     for (int i = 0; i < PageCount; ++i)

@@ -19,8 +19,8 @@ public:
 
     TRepertorySet();
 
-    // Loads both pages from the data folder, announcing each step through
-    // protocol (the splash texts).
+    // Loads both pages from the data folder and builds their word indexes,
+    // announcing each step through protocol (the splash texts).
     void LoadAll(const QString &dataDir, const std::function<void(const QString &)> &protocol = {});
 
     TRepertoryPage &Page(int i) { return m_pages[static_cast<size_t>(i)]; }
@@ -54,7 +54,7 @@ public:
         int Page = 0;
         TSymptom *Symptom = nullptr;
     };
-    std::vector<WordHit> SearchWords(const TWordQuery &query) const;
+    std::vector<WordHit> SearchWords(const TWordQuery &query);
 
 private:
     std::array<TRepertoryPage, PageCount> m_pages;

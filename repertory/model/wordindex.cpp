@@ -11,13 +11,14 @@
 
 namespace {
 
-// The text with the markup tags removed as the displayed names remove them:
+// The text with the markup tags removed as the displayed names remove them
+// (the text itself when it has none):
 // every "<B>", then every "<I>", "<U>" and "<R>", each tag in one pass.
-void stripMarkup(QByteArrayView text, std::string *out, std::string *tmp)
+QByteArrayView stripMarkup(QByteArrayView text, std::string *out, std::string *tmp)
 {
-    out->assign(text.data(), static_cast<size_t>(text.size()));
     if (!text.contains('<'))
-        return;
+        return text;
+    out->assign(text.data(), static_cast<size_t>(text.size()));
     for (const char tag : {'B', 'I', 'U', 'R'}) {
         tmp->clear();
         const std::string &s = *out;
@@ -30,26 +31,35 @@ void stripMarkup(QByteArrayView text, std::string *out, std::string *tmp)
         }
         out->swap(*tmp);
     }
+    return QByteArrayView(out->data(), static_cast<qsizetype>(out->size()));
 }
 
 // The distinct words met while building, numbered in the order first met.
 class WordTable
 {
 public:
+    static constexpr uint32_t Basis = 2166136261u;
+    static uint32_t step(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
+
     WordTable() { m_slots.assign(1024, 0); }
 
-    uint32_t add(std::string_view word)
+    // A word with its hash (Basis stepped over its bytes).
+    uint32_t add(std::string_view word, uint32_t h)
     {
-        size_t h = hash(word) & (m_slots.size() - 1);
-        while (const uint32_t slot = m_slots[h]) {
-            if (at(slot - 1) == word)
-                return slot - 1;
-            h = (h + 1) & (m_slots.size() - 1);
+        size_t at = spread(h) & (m_slots.size() - 1);
+        while (const uint32_t slot = m_slots[at]) {
+            if (m_hash[slot - 1] == h) {
+                const std::string_view known = this->at(slot - 1);
+                if (known.size() == word.size() && std::memcmp(known.data(), word.data(), word.size()) == 0)
+                    return slot - 1;
+            }
+            at = (at + 1) & (m_slots.size() - 1);
         }
         const auto id = static_cast<uint32_t>(m_start.size());
         m_start.push_back(static_cast<uint32_t>(m_text.size()));
+        m_hash.push_back(h);
         m_text.append(word);
-        m_slots[h] = id + 1;
+        m_slots[at] = id + 1;
         if (m_start.size() * 2 > m_slots.size())
             grow();
         return id;
@@ -64,30 +74,23 @@ public:
     }
 
 private:
-    static size_t hash(std::string_view s)
-    {
-        uint64_t h = 1469598103934665603ull;
-        for (const char c : s) {
-            h ^= static_cast<unsigned char>(c);
-            h *= 1099511628211ull;
-        }
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
+    static size_t spread(uint32_t h) { return static_cast<size_t>(h ^ (h >> 15)); }
 
     void grow()
     {
         std::vector<uint32_t> fresh(m_slots.size() * 2, 0);
         for (uint32_t id = 0; id < m_start.size(); ++id) {
-            size_t h = hash(at(id)) & (fresh.size() - 1);
-            while (fresh[h])
-                h = (h + 1) & (fresh.size() - 1);
-            fresh[h] = id + 1;
+            size_t at = spread(m_hash[id]) & (fresh.size() - 1);
+            while (fresh[at])
+                at = (at + 1) & (fresh.size() - 1);
+            fresh[at] = id + 1;
         }
         m_slots.swap(fresh);
     }
 
     std::vector<uint32_t> m_slots;  // word number + 1, 0 for a free slot
     std::vector<uint32_t> m_start;
+    std::vector<uint32_t> m_hash;
     std::string m_text;
 };
 
@@ -98,12 +101,13 @@ TWordIndex::~TWordIndex() = default;
 
 void TWordIndex::Clear()
 {
-    m_parent = {};
-    m_tokenStart = {};
-    m_tokens16 = {};
-    m_tokens32 = {};
-    m_vocab = {};
-    m_vocabStart = {};
+    // Moving empty ones in gives the memory back (assigning {} would keep it).
+    m_parent = std::vector<uint32_t>();
+    m_tokenStart = std::vector<uint32_t>();
+    m_tokens16 = std::vector<uint16_t>();
+    m_tokens32 = std::vector<uint32_t>();
+    m_vocab = std::string();
+    m_vocabStart = std::vector<uint32_t>();
 }
 
 void TWordIndex::Build(const TRepertory &rep)
@@ -116,7 +120,12 @@ void TWordIndex::Build(const TRepertory &rep)
     WordTable table;
     std::vector<uint32_t> tokens;
     tokens.reserve(static_cast<size_t>(count) * 4);
-    std::string plain, tmp;
+    std::string plain, tmp, longWord;
+    char word[64];
+    // The folded byte of each letter or digit, 0 for the others (no letter folds to 0).
+    unsigned char wordFold[256];
+    for (int b = 0; b < 256; ++b)
+        wordFold[b] = TWordQuery::WordBytes()[static_cast<size_t>(b)] ? TWordQuery::FoldTable()[static_cast<size_t>(b)] : 0;
 
     std::vector<uint32_t> topRecords;  // record number of each level-0 rubric
     uint32_t lastTop = NoParent, lastMid = NoParent;
@@ -177,11 +186,32 @@ void TWordIndex::Build(const TRepertory &rep)
             parent = Unreachable;
         m_parent[self] = parent;
 
-        stripMarkup(caption, &plain, &tmp);
-        TWordQuery::ForEachWord(QByteArrayView(plain.data(), static_cast<qsizetype>(plain.size())),
-                                [&](QByteArrayView w) {
-                                    tokens.push_back(table.add(std::string_view(w.data(), static_cast<size_t>(w.size()))));
-                                });
+        // The words as TWordQuery::ForEachWord splits them, hashed on the way.
+        const QByteArrayView text = stripMarkup(caption, &plain, &tmp);
+        const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+        const auto *const e = p + text.size();
+        while (p < e) {
+            while (p < e && !wordFold[*p])
+                ++p;
+            if (p == e)
+                break;
+            const unsigned char *const begin = p;
+            uint32_t h = WordTable::Basis;
+            size_t n = 0;
+            for (unsigned char f; p < e && (f = wordFold[*p]) != 0; ++p, ++n) {
+                h = WordTable::step(h, f);
+                if (n < sizeof(word))
+                    word[n] = static_cast<char>(f);
+            }
+            if (n <= sizeof(word)) {
+                tokens.push_back(table.add(std::string_view(word, n), h));
+            } else {
+                longWord.clear();
+                for (const unsigned char *q = begin; q < p; ++q)
+                    longWord.push_back(static_cast<char>(wordFold[*q]));
+                tokens.push_back(table.add(longWord, h));
+            }
+        }
         m_tokenStart[self + 1] = static_cast<uint32_t>(tokens.size());
     }
 
