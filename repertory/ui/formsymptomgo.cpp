@@ -84,7 +84,7 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
         "Минус перед словом или фразой исключает рубрики, в которых они есть."));
     LabelWordCount = new QLabel(tabWords);
     LabelWordCount->setObjectName(QStringLiteral("LabelWordCount"));
-    ListWords = new QListView(tabWords);
+    ListWords = new QListView(this);
     ListWords->setObjectName(QStringLiteral("ListWords"));
     WordHits = new TWordHitModel(ListWords);
     ListWords->setModel(WordHits);
@@ -99,7 +99,6 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     wordsGrid->addWidget(new QLabel(QStringLiteral("например: страх темноты ночью;  \"головная боль\" -утром"), tabWords),
                          1, 1);
     wordsGrid->addWidget(LabelWordCount, 2, 0, 1, 2);
-    wordsGrid->addWidget(ListWords, 3, 0, 1, 2);
     wordsGrid->setRowStretch(3, 1);
     PageControl->addTab(tabWords, QStringLiteral("По словам"));
 
@@ -120,18 +119,17 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
-    auto *listCaption = new QLabel(QStringLiteral("Список симптомов по поиску"), this);
-    layout->addWidget(listCaption);
+    layout->addWidget(new QLabel(QStringLiteral("Список симптомов по поиску"), this));
     layout->addWidget(ListBox1, 1);
+    layout->addWidget(ListWords, 1);
     layout->addLayout(buttons);
     resize(640, 460);
-    // The words tab has its own list (with check boxes) and takes the room
-    // of the shared one.
-    auto showSharedList = [this, layout, listCaption](int index) {
+    // The words tab has its own list (with check boxes) in the place of the
+    // shared one.
+    auto showSharedList = [this](int index) {
         const bool words = index == TabWords;
-        listCaption->setVisible(!words);
         ListBox1->setVisible(!words);
-        layout->setStretchFactor(PageControl, words ? 1 : 0);
+        ListWords->setVisible(words);
         bGo->setEnabled(words ? ListWords->currentIndex().isValid() : !ListBox1->selectedItems().isEmpty());
     };
 
