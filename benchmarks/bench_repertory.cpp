@@ -7,7 +7,8 @@
 // it: read the scrambled file, unscramble it in memory, parse it and build
 // the tree. The baseline is the first two steps alone; the goals are a full
 // load of at most 3 times the baseline and, for the generated repertory, at
-// most 200 ms on a quiet machine.
+// most 200 ms on a quiet machine. The word index is built after the load, as
+// rubrica builds it at start-up, and measured on its own.
 #include "repertory/model/repertorypage.h"
 #include "repertory/model/wordquery.h"
 
@@ -306,8 +307,8 @@ void measureWords(TRepertoryPage &page, const QStringList &queries)
     print("word search slowest / 20 ms goal", slowest / 20.0, 3);
 }
 
-void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside, const QString &begins,
-             const QStringList &wordQueries)
+void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside,
+             const QString &begins, const QStringList &wordQueries)
 {
     std::printf("[%s]\n", label);
     // The data folder as rubrica sees it: the scrambled repertory only.
@@ -442,8 +443,8 @@ int main(int argc, char **argv)
         measure("generated 250000 rubrics", text, tmp.filePath(QStringLiteral("gen")), QStringLiteral("распростран"),
                 QStringLiteral("боль"),
                 {QStringLiteral("боль"), QStringLiteral("боль утром"), QStringLiteral("давящ затыл -ночью"),
-                 QStringLiteral("\"боль в\" -\"во время\""), QStringLiteral("п"),
-                 QStringLiteral("раздел 7 жгуч"), QStringLiteral("нет такого")});
+                 QStringLiteral("\"боль в\" -\"во время\""), QStringLiteral("п"), QStringLiteral("раздел 7 жгуч"),
+                 QStringLiteral("нет такого")});
     }
     const QString kent = QStringLiteral(SUITE_CORPUS_DIR "/kent");
     if (QFile::exists(kent + QStringLiteral("/chapters.tsv"))) {

@@ -88,7 +88,7 @@ private:
         m_slots.swap(fresh);
     }
 
-    std::vector<uint32_t> m_slots;  // word number + 1, 0 for a free slot
+    std::vector<uint32_t> m_slots; // word number + 1, 0 for a free slot
     std::vector<uint32_t> m_start;
     std::vector<uint32_t> m_hash;
     std::string m_text;
@@ -125,9 +125,10 @@ void TWordIndex::Build(const TRepertory &rep)
     // The folded byte of each letter or digit, 0 for the others (no letter folds to 0).
     unsigned char wordFold[256];
     for (int b = 0; b < 256; ++b)
-        wordFold[b] = TWordQuery::WordBytes()[static_cast<size_t>(b)] ? TWordQuery::FoldTable()[static_cast<size_t>(b)] : 0;
+        wordFold[b] =
+            TWordQuery::WordBytes()[static_cast<size_t>(b)] ? TWordQuery::FoldTable()[static_cast<size_t>(b)] : 0;
 
-    std::vector<uint32_t> topRecords;  // record number of each level-0 rubric
+    std::vector<uint32_t> topRecords; // record number of each level-0 rubric
     uint32_t lastTop = NoParent, lastMid = NoParent;
     // The dash-indented list of the current level-1 rubric: earlier children
     // that may still start a later child's path, with their indentation
@@ -313,7 +314,7 @@ std::vector<int> TWordIndex::Search(const TWordQuery &query) const
     return hits;
 }
 
-template<typename Token>
+template <typename Token>
 void TWordIndex::run(const std::vector<Token> &tokens, const std::vector<uint64_t> &mask, uint64_t starts,
                      uint64_t ends, uint64_t positive, uint64_t negative, std::vector<int> *hits) const
 {
@@ -347,7 +348,7 @@ void TWordIndex::run(const std::vector<Token> &tokens, const std::vector<uint64_
 
 size_t TWordIndex::MemoryUsed() const
 {
-    return m_parent.capacity() * sizeof(uint32_t) + m_tokenStart.capacity() * sizeof(uint32_t)
-        + m_tokens16.capacity() * sizeof(uint16_t) + m_tokens32.capacity() * sizeof(uint32_t) + m_vocab.capacity()
-        + m_vocabStart.capacity() * sizeof(uint32_t);
+    return m_parent.capacity() * sizeof(uint32_t) + m_tokenStart.capacity() * sizeof(uint32_t) +
+           m_tokens16.capacity() * sizeof(uint16_t) + m_tokens32.capacity() * sizeof(uint32_t) + m_vocab.capacity() +
+           m_vocabStart.capacity() * sizeof(uint32_t);
 }

@@ -39,7 +39,7 @@ public:
     size_t MemoryUsed() const;
 
 private:
-    template<typename Token>
+    template <typename Token>
     void run(const std::vector<Token> &tokens, const std::vector<uint64_t> &mask, uint64_t starts, uint64_t ends,
              uint64_t positive, uint64_t negative, std::vector<int> *hits) const;
     // The range [first, last) of the sorted words that begin with prefix.
@@ -48,12 +48,12 @@ private:
     static constexpr uint32_t NoParent = UINT32_MAX;
     static constexpr uint32_t Unreachable = UINT32_MAX - 1;
 
-    std::vector<uint32_t> m_parent;      // per record: the record its full name continues
-    std::vector<uint32_t> m_tokenStart;  // per record and one more: where its words start
+    std::vector<uint32_t> m_parent;     // per record: the record its full name continues
+    std::vector<uint32_t> m_tokenStart; // per record and one more: where its words start
     // The words of the captions, one after another; 16 bits while the word
     // list allows it, which is the usual case.
     std::vector<uint16_t> m_tokens16;
     std::vector<uint32_t> m_tokens32;
-    std::string m_vocab;                 // the distinct folded words, sorted, one after another
-    std::vector<uint32_t> m_vocabStart;  // per word and one more: where it starts in m_vocab
+    std::string m_vocab;                // the distinct folded words, sorted, one after another
+    std::vector<uint32_t> m_vocabStart; // per word and one more: where it starts in m_vocab
 };

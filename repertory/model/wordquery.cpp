@@ -22,8 +22,8 @@ struct Tables
             word[b] = ch.isLetterOrNumber();
             const QByteArray lower = Cp1251::encode(Cp1251::lower(s));
             unsigned char f = lower.isEmpty() ? static_cast<unsigned char>(b) : static_cast<unsigned char>(lower.at(0));
-            if (f == 0xB8)  // "ё"
-                f = 0xE5;   // "е"
+            if (f == 0xB8) // "ё"
+                f = 0xE5;  // "е"
             fold[b] = f;
             byChar[b] = {ch.unicode(), static_cast<unsigned char>(b)};
         }
@@ -38,13 +38,14 @@ const Tables &tables()
 }
 
 constexpr int Separator = -1;
-constexpr int Unwritable = -2;  // a letter or digit the code page does not have
+constexpr int Unwritable = -2; // a letter or digit the code page does not have
 
 // The folded byte of a character of a query or a displayed name.
 int foldChar(QChar c)
 {
     const Tables &t = tables();
-    const auto it = std::lower_bound(t.byChar.begin(), t.byChar.end(), std::make_pair(c.unicode(), static_cast<unsigned char>(0)));
+    const auto it =
+        std::lower_bound(t.byChar.begin(), t.byChar.end(), std::make_pair(c.unicode(), static_cast<unsigned char>(0)));
     if (it != t.byChar.end() && it->first == c.unicode())
         return t.word[it->second] ? t.fold[it->second] : Separator;
     return c.isLetterOrNumber() ? Unwritable : Separator;

@@ -27,7 +27,7 @@ public:
 
     struct Term
     {
-        std::vector<QByteArray> Words;  // folded; a phrase has several
+        std::vector<QByteArray> Words; // folded; a phrase has several
         bool Exclude = false;
         // A word holds a letter the repertory's code page cannot write: the
         // term matches no text at all.
@@ -60,8 +60,7 @@ public:
     // The folded form of a letter or digit byte (lower case, "ё" as "е").
     static const std::array<unsigned char, 256> &FoldTable();
     // Calls word(QByteArrayView folded) for each word of a Windows-1251 text, in order.
-    template<typename F>
-    static void ForEachWord(QByteArrayView text, F &&word);
+    template <typename F> static void ForEachWord(QByteArrayView text, F &&word);
     // Whether the folded query word begins the folded text word.
     static bool IsPrefix(QByteArrayView queryWord, QByteArrayView textWord)
     {
@@ -81,13 +80,12 @@ private:
     std::vector<Term> m_terms;
 };
 
-template<typename F>
-void TWordQuery::ForEachWord(QByteArrayView text, F &&word)
+template <typename F> void TWordQuery::ForEachWord(QByteArrayView text, F &&word)
 {
     const auto &isWord = WordBytes();
     const auto &fold = FoldTable();
     char buf[256];
-    std::string longWord;  // for the rare word longer than the buffer
+    std::string longWord; // for the rare word longer than the buffer
     qsizetype n = 0;
     bool useLong = false;
     auto flush = [&] {

@@ -76,12 +76,12 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     EWords = new QLineEdit(tabWords);
     EWords->setObjectName(QStringLiteral("EWords"));
     EWords->setPlaceholderText(QStringLiteral("слова через пробел, \"фраза\", -исключить"));
-    EWords->setToolTip(QStringLiteral(
-        "Рубрики обоих реперториев, в полном названии которых есть все слова запроса.\n"
-        "Слово находит слова, которые с него начинаются: \"голов\" найдет \"головная\" и \"головы\".\n"
-        "Большие и малые буквы не различаются, \"ё\" и \"е\" тоже.\n"
-        "Слова в кавычках - фраза: они стоят подряд и в этом порядке.\n"
-        "Минус перед словом или фразой исключает рубрики, в которых они есть."));
+    EWords->setToolTip(
+        QStringLiteral("Рубрики обоих реперториев, в полном названии которых есть все слова запроса.\n"
+                       "Слово находит слова, которые с него начинаются: \"голов\" найдет \"головная\" и \"головы\".\n"
+                       "Большие и малые буквы не различаются, \"ё\" и \"е\" тоже.\n"
+                       "Слова в кавычках - фраза: они стоят подряд и в этом порядке.\n"
+                       "Минус перед словом или фразой исключает рубрики, в которых они есть."));
     LabelWordCount = new QLabel(tabWords);
     LabelWordCount->setObjectName(QStringLiteral("LabelWordCount"));
     ListWords = new QListView(this);
@@ -96,8 +96,8 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     auto *wordsGrid = new QGridLayout(tabWords);
     wordsGrid->addWidget(new QLabel(QStringLiteral("Слова"), tabWords), 0, 0);
     wordsGrid->addWidget(EWords, 0, 1);
-    wordsGrid->addWidget(new QLabel(QStringLiteral("например: страх темноты ночью;  \"головная боль\" -утром"), tabWords),
-                         1, 1);
+    wordsGrid->addWidget(
+        new QLabel(QStringLiteral("например: страх темноты ночью;  \"головная боль\" -утром"), tabWords), 1, 1);
     wordsGrid->addWidget(LabelWordCount, 2, 0, 1, 2);
     wordsGrid->setRowStretch(3, 1);
     PageControl->addTab(tabWords, QStringLiteral("По словам"));

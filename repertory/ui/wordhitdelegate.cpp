@@ -28,7 +28,7 @@ void TWordHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool selected = opt.state & QStyle::State_Selected;
     const QColor color = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
 
-    opt.text = text;  // the text rectangle depends on there being text
+    opt.text = text; // the text rectangle depends on there being text
     QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     textRect.adjust(margin, 0, -margin, 0);

@@ -169,17 +169,17 @@ private slots:
         QTest::newRow("phrase along the dash path") << u"\"постели лежа на\""_s << QStringList{u"1*0*2"_s};
         QTest::newRow("phrase with a gap") << u"\"темноты постели\""_s << QStringList();
         QTest::newRow("unclosed phrase") << u"\"психика страх"_s << fear;
-        QTest::newRow("exclusion") << u"страх -постел"_s
-                                   << QStringList{u"1*-1*-1"_s, u"1*0*-1"_s, u"1*0*0"_s, u"t:0*-1*-1"_s,
-                                                  u"t:0*0*-1"_s, u"t:0*1*-1"_s};
+        QTest::newRow("exclusion") << u"страх -постел"_s << QStringList{u"1*-1*-1"_s,   u"1*0*-1"_s,   u"1*0*0"_s,
+                                                                        u"t:0*-1*-1"_s, u"t:0*0*-1"_s, u"t:0*1*-1"_s};
         QTest::newRow("excluded phrase") << u"страх -\"темноты ночью\""_s
                                          << QStringList{u"1*-1*-1"_s, u"1*0*-1"_s, u"t:0*-1*-1"_s, u"t:0*0*-1"_s,
                                                         u"t:0*1*-1"_s};
-        QTest::newRow("excluded phrase not together") << u"ночью -\"ночью лежа\""_s
-                                                      << QStringList{u"1*0*0"_s, u"1*0*1"_s, u"1*0*2"_s};
+        QTest::newRow("excluded phrase not together")
+            << u"ночью -\"ночью лежа\""_s << QStringList{u"1*0*0"_s, u"1*0*1"_s, u"1*0*2"_s};
         QTest::newRow("only exclusions") << u"-страх -боль"_s << QStringList();
         QTest::newRow("empty") << u"  "_s << QStringList();
-        QTest::newRow("lone minus and quotes") << u"- \"\" страх -"_s << fear + QStringList{u"t:0*-1*-1"_s, u"t:0*0*-1"_s, u"t:0*1*-1"_s};
+        QTest::newRow("lone minus and quotes")
+            << u"- \"\" страх -"_s << fear + QStringList{u"t:0*-1*-1"_s, u"t:0*0*-1"_s, u"t:0*1*-1"_s};
         QTest::newRow("markup removed") << u"утром"_s << QStringList{u"2*-1*-1"_s, u"4*0*-1"_s};
         QTest::newRow("tag letters are no word") << u"iутром"_s << QStringList();
         QTest::newRow("part after a hyphen") << u"прежнему"_s << QStringList{u"2*-1*-1"_s};
@@ -228,7 +228,7 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("marked");  // the highlighted words joined by "|"
+        QTest::addColumn<QString>("marked"); // the highlighted words joined by "|"
         QTest::newRow("words by prefix") << u"виск БОЛ"_s << u"Боль в висках, болит"_s << u"Боль|висках|болит"_s;
         QTest::newRow("phrase where together") << u"\"по прежн\""_s << u"по дому, по-прежнему"_s << u"по|прежнему"_s;
         QTest::newRow("excluded words stay plain") << u"боль -утром"_s << u"Боль утром"_s << u"Боль"_s;
@@ -250,10 +250,22 @@ private slots:
     // repertories with every shape of name.
     void indexAgreesWithFullNames()
     {
-        const QStringList queries = {u"боль"_s,         u"б"_s,           u"еж"_s,          u"ЁЛК"_s,
-                                     u"\"боль утром\""_s, u"\"в лоб\""_s,   u"лоб -боль"_s,   u"ах -\"в во\""_s,
-                                     u"\"ночью ежится\""_s, u"по-прежнему"_s, u"2 -3"_s,      u"xy"_s,
-                                     u"стр 12"_s,        u"\"боль больше утром\""_s, u"х"_s, u"-ночью в"_s};
+        const QStringList queries = {u"боль"_s,
+                                     u"б"_s,
+                                     u"еж"_s,
+                                     u"ЁЛК"_s,
+                                     u"\"боль утром\""_s,
+                                     u"\"в лоб\""_s,
+                                     u"лоб -боль"_s,
+                                     u"ах -\"в во\""_s,
+                                     u"\"ночью ежится\""_s,
+                                     u"по-прежнему"_s,
+                                     u"2 -3"_s,
+                                     u"xy"_s,
+                                     u"стр 12"_s,
+                                     u"\"боль больше утром\""_s,
+                                     u"х"_s,
+                                     u"-ночью в"_s};
         for (quint32 seed = 1; seed <= 12; ++seed) {
             TRepertoryPage page;
             page.Setup(QString(), 0);

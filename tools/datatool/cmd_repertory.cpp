@@ -351,8 +351,8 @@ int searchWords(const QStringList &args)
         if (set.Page(i).Installed)
             any = true;
         else
-            PrintErr(QStringLiteral("datatool: ") + pageTitle(set.Page(i)) + QStringLiteral(" is not installed in \"")
-                     + args[0] + QStringLiteral("\"\n"));
+            PrintErr(QStringLiteral("datatool: ") + pageTitle(set.Page(i)) + QStringLiteral(" is not installed in \"") +
+                     args[0] + QStringLiteral("\"\n"));
     }
     if (!any) {
         PrintErr(QStringLiteral("datatool: no repertory could be loaded from \"") + args[0] + QStringLiteral("\"\n"));
