@@ -187,7 +187,8 @@ void TWordIndex::Build(const TRepertory &rep)
             parent = Unreachable;
         m_parent[self] = parent;
 
-        // The words as TWordQuery::ForEachWord splits them, hashed on the way.
+        // The words of the caption (runs of letters and digits, folded),
+        // hashed on the way.
         const QByteArrayView text = stripMarkup(caption, &plain, &tmp);
         const auto *p = reinterpret_cast<const unsigned char *>(text.data());
         const auto *const e = p + text.size();

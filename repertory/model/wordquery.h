@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,8 +58,6 @@ public:
     static const std::array<bool, 256> &WordBytes();
     // The folded form of a letter or digit byte (lower case, "ё" as "е").
     static const std::array<unsigned char, 256> &FoldTable();
-    // Calls word(QByteArrayView folded) for each word of a Windows-1251 text, in order.
-    template <typename F> static void ForEachWord(QByteArrayView text, F &&word);
     // Whether the folded query word begins the folded text word.
     static bool IsPrefix(QByteArrayView queryWord, QByteArrayView textWord)
     {
@@ -79,39 +76,3 @@ private:
 
     std::vector<Term> m_terms;
 };
-
-template <typename F> void TWordQuery::ForEachWord(QByteArrayView text, F &&word)
-{
-    const auto &isWord = WordBytes();
-    const auto &fold = FoldTable();
-    char buf[256];
-    std::string longWord; // for the rare word longer than the buffer
-    qsizetype n = 0;
-    bool useLong = false;
-    auto flush = [&] {
-        if (useLong) {
-            word(QByteArrayView(longWord.data(), static_cast<qsizetype>(longWord.size())));
-            longWord.clear();
-            useLong = false;
-        } else if (n > 0) {
-            word(QByteArrayView(buf, n));
-        }
-        n = 0;
-    };
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!isWord[b]) {
-            flush();
-            continue;
-        }
-        if (!useLong && n == qsizetype(sizeof(buf))) {
-            longWord.assign(buf, static_cast<size_t>(n));
-            useLong = true;
-        }
-        if (useLong)
-            longWord.push_back(static_cast<char>(fold[b]));
-        else
-            buf[n++] = static_cast<char>(fold[b]);
-    }
-    flush();
-}
