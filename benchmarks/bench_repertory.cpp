@@ -294,17 +294,21 @@ void measureWords(TRepertoryPage &page, const QStringList &queries)
     print("word index words", double(page.Words.VocabularySize()), 0);
     print("word index bytes per caption byte", double(heap) / double(captionBytes));
     print("word index bytes per caption byte (own count)", double(page.Words.MemoryUsed()) / double(captionBytes));
-    double slowest = 0;
+    double slowest = 0, slowestCpu = 0;
     for (const QString &q : queries) {
         const TWordQuery query(q);
         size_t found = 0;
         const double ms = medianMs(11, [&] { found = page.SearchWords(query).size(); });
         slowest = std::max(slowest, ms);
+        const double cpu = bestCpuMs(11, [&] { found = page.SearchWords(query).size(); });
+        slowestCpu = std::max(slowestCpu, cpu);
         std::printf("word search ms (%s): %.3f\n", q.toUtf8().constData(), ms);
+        std::printf("word search cpu ms (%s): %.3f\n", q.toUtf8().constData(), cpu);
         std::printf("word search found (%s): %zu\n", q.toUtf8().constData(), found);
     }
     print("word search ms, slowest query", slowest, 3);
     print("word search slowest / 20 ms goal", slowest / 20.0, 3);
+    print("word search cpu ms, slowest query", slowestCpu, 3);
 }
 
 void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside,

@@ -108,6 +108,7 @@ void TWordIndex::Clear()
     m_tokens32 = std::vector<uint32_t>();
     m_vocab = std::string();
     m_vocabStart = std::vector<uint32_t>();
+    m_state = std::vector<uint64_t>();
 }
 
 void TWordIndex::Build(const TRepertory &rep)
@@ -236,6 +237,7 @@ void TWordIndex::Build(const TRepertory &rep)
         m_vocab.append(table.at(order[n]));
     }
     m_vocabStart.push_back(static_cast<uint32_t>(m_vocab.size()));
+    m_state.assign(static_cast<size_t>(count), 0);
     if (words <= 0x10000) {
         m_tokens16.resize(tokens.size());
         for (size_t k = 0; k < tokens.size(); ++k)
@@ -320,29 +322,29 @@ void TWordIndex::run(const std::vector<Token> &tokens, const std::vector<uint64_
                      uint64_t ends, uint64_t positive, uint64_t negative, std::vector<int> *hits) const
 {
     const size_t count = m_parent.size();
-    // Per record the state at the end of its full name: which query words
-    // end a run of the terms' words (s) and which terms were found (f).
-    std::vector<uint64_t> state(count * 2);
+    // Per record the state at the end of its full name, in one word: the bit
+    // of a term's last word tells whether the term was found; the others,
+    // which query words end a run of their term's words so far. The last
+    // word's own run bit is not needed: what it shifts into is a term's
+    // first bit, which every step sets anyway.
+    const uint64_t runs = ~ends;
+    uint64_t *const state = m_state.data();
     const uint32_t *start = m_tokenStart.data();
     const Token *tok = tokens.data();
+    const uint64_t *const wordMask = mask.data();
     for (size_t r = 0; r < count; ++r) {
         const uint32_t p = m_parent[r];
-        uint64_t s = 0, f = 0;
         if (p == Unreachable) {
-            state[2 * r] = state[2 * r + 1] = 0;
+            state[r] = 0;
             continue;
         }
-        if (p != NoParent) {
-            s = state[2 * p];
-            f = state[2 * p + 1];
-        }
+        uint64_t st = p == NoParent ? 0 : state[p];
         for (uint32_t k = start[r], e = start[r + 1]; k < e; ++k) {
-            s = ((s << 1) | starts) & mask[tok[k]];
-            f |= s & ends;
+            const uint64_t s = ((st << 1) | starts) & wordMask[tok[k]];
+            st = (s & runs) | ((st | s) & ends);
         }
-        state[2 * r] = s;
-        state[2 * r + 1] = f;
-        if ((f & positive) == positive && !(f & negative))
+        state[r] = st;
+        if ((st & positive) == positive && !(st & negative))
             hits->push_back(static_cast<int>(r));
     }
 }
@@ -351,5 +353,5 @@ size_t TWordIndex::MemoryUsed() const
 {
     return m_parent.capacity() * sizeof(uint32_t) + m_tokenStart.capacity() * sizeof(uint32_t) +
            m_tokens16.capacity() * sizeof(uint16_t) + m_tokens32.capacity() * sizeof(uint32_t) + m_vocab.capacity() +
-           m_vocabStart.capacity() * sizeof(uint32_t);
+           m_vocabStart.capacity() * sizeof(uint32_t) + m_state.capacity() * sizeof(uint64_t);
 }

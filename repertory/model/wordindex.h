@@ -56,4 +56,7 @@ private:
     std::vector<uint32_t> m_tokens32;
     std::string m_vocab;                // the distinct folded words, sorted, one after another
     std::vector<uint32_t> m_vocabStart; // per word and one more: where it starts in m_vocab
+    // The matching state of every record during a search; kept, so that a
+    // search touches no new memory.
+    mutable std::vector<uint64_t> m_state;
 };
