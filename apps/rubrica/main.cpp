@@ -3,6 +3,7 @@
 #include "common/model/globalvar.h"
 #include "common/ui/formdialog.h"
 #include "common/ui/formsplash.h"
+#include "common/ui/formwait.h"
 #include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
@@ -42,6 +43,10 @@ QWidget *createWindows()
         }
         if (name == u"FormRepertorize") {
             new TFormRepertorize(mainWindow);
+            continue;
+        }
+        if (name == u"FormWait") {
+            CreateFormWait(mainWindow);
             continue;
         }
         if (name == u"FormDialog") {

@@ -351,11 +351,13 @@ void TestCardfileWindows::commandsFollowSelection()
     m_main->SelectCardRow(2);
     QVERIFY(m_main->ACT_EDIT->isEnabled());
     QVERIFY(m_main->ACT_DELETE->isEnabled());
-    // Printing comes with its documents: until then disabled.
-    QVERIFY(!m_main->ACT_CART_PRINT->isEnabled());
+    QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
     QVERIFY(m_main->ACT_IMPORT->isEnabled());
     QVERIFY(m_main->ACT_EXPORT->isEnabled());
-    m_main->SetCartPrintCommand([] {});
+    // Without its hook printing is off.
+    m_main->SetCartPrintCommand({});
+    QVERIFY(!m_main->ACT_CART_PRINT->isEnabled());
+    m_main->SetCartPrintCommand([this] { m_main->ACT_CART_PRINTExecute(); });
     QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
     m_main->SetCurrentCategory(u"<нет>"_s);
     QVERIFY(!m_main->ACT_FIND_CART->isEnabled());
