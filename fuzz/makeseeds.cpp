@@ -5,6 +5,8 @@
 // (several files of one input joined by Fuzz::FileSeparator).
 #include "fuzzsupport.h"
 
+#include "common/model/officepackage.h"
+
 #include "cardfile/model/patientbase.h"
 #include "common/model/scramblefile.h"
 #include "readers/model/encyclopedia.h"
@@ -121,6 +123,21 @@ int main(int argc, char **argv)
     }
     if (!baseFiles.empty())
         seed("patientbase", QStringLiteral("demo.dbp"), WriteBaseArchive(baseFiles));
+
+    // Office templates, whole and as their main parts.
+    const QByteArray word = readAll(bin + QStringLiteral("/Медкарта.dotx"));
+    const QByteArray excel = readAll(bin + QStringLiteral("/Реперторизация.xltx"));
+    seed("officetemplate", QStringLiteral("word.dotx"), "W" + word);
+    seed("officetemplate", QStringLiteral("excel.xltx"), "X" + excel);
+    {
+        TOfficePackage p;
+        if (p.LoadBytes(word, nullptr))
+            seed("officetemplate", QStringLiteral("document.xml"), "D" + p.Part(QStringLiteral("word/document.xml")));
+        if (p.LoadBytes(excel, nullptr)) {
+            seed("officetemplate", QStringLiteral("sheet1.xml"), "S" + p.Part(QStringLiteral("xl/worksheets/sheet1.xml")));
+            seed("officetemplate", QStringLiteral("styles.xml"), "T" + p.Part(QStringLiteral("xl/styles.xml")));
+        }
+    }
 
     // Reader files.
     const QByteArray icd = readAll(bin + QStringLiteral("/icdviewdb.dat"));

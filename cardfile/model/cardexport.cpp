@@ -10,6 +10,8 @@
 #include "common/model/markup.h"
 #include "common/model/textutil.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kNoData = QStringLiteral("Не получено данных.");
@@ -70,15 +72,23 @@ bool writeRepertorization(TWordDocument &doc, TJobProgress &progress, const TRep
     doc.AppendParagraph(heading + u':', TRunFormat{true, -1, 0});
     const int width = doc.TextWidth() / (symptoms + 1);
     QList<int> widths(symptoms + 1, width);
-    // Narrow columns: small print, headings written upwards.
-    const bool narrow = width < 1400;
-    TWordTable table = doc.AppendTable(remedies + 1, widths, TWordDocument::BordersAll, narrow ? 16 : 18);
+    // Narrow columns: small print; very narrow ones get their headings
+    // written upwards in a row tall enough for the longest.
+    const bool vertical = width < 1000;
+    TWordTable table = doc.AppendTable(remedies + 1, widths, TWordDocument::BordersAll, width < 1800 ? 16 : 18);
     table.SetHeaderRow(0);
     const auto &chosen = page.ChosenSymptoms();
+    qsizetype longest = 0;
     for (int i = 0; i < symptoms; ++i) {
-        table.SetText(0, i + 1, StripMarkup(chosen[size_t(i)].FullName));
-        if (narrow)
+        const QString name = StripMarkup(chosen[size_t(i)].FullName);
+        longest = std::max(longest, name.size());
+        table.SetText(0, i + 1, name);
+        if (vertical)
             table.SetVerticalText(0, i + 1);
+    }
+    if (vertical) {
+        const int lines = std::max(1, (width - 114) / 200);
+        table.SetRowHeight(0, std::clamp(int(longest) * 85 / lines + 200, 1000, 4500));
     }
     bool stopped = false;
     for (int r = 0; r < remedies && !stopped; ++r) {

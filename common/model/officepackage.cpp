@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -80,6 +81,7 @@ bool TOfficePackage::LoadBytes(const QByteArray &bytes, QString *error)
     if (count < 0 || count > MaxParts)
         return fail(error, QStringLiteral("Слишком много частей в архиве."));
     qint64 total = 0;
+    const qint64 limit = std::min(MaxUnpackedSize, 1024 * 1024 + UnpackRatio * qint64(bytes.size()));
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *rawName = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -100,7 +102,7 @@ bool TOfficePackage::LoadBytes(const QByteArray &bytes, QString *error)
                 break;
             total += n;
             // The stated sizes may lie: the bound holds for what is actually unpacked.
-            if (total > MaxUnpackedSize)
+            if (total > limit)
                 return fail(error, QStringLiteral("Архив распаковывается в слишком большой объем."));
             data.append(chunk.constData(), qsizetype(n));
         }

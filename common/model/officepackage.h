@@ -14,9 +14,12 @@
 class TOfficePackage
 {
 public:
-    // Bounds of what a package may hold once unpacked.
+    // Bounds of what a package may hold once unpacked: at most
+    // MaxUnpackedSize, and at most 1 MiB plus UnpackRatio times the
+    // archive's own size (our XML packs about ten to one).
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
-    static constexpr qint64 MaxUnpackedSize = 128 * 1024 * 1024;
+    static constexpr qint64 MaxUnpackedSize = 64 * 1024 * 1024;
+    static constexpr qint64 UnpackRatio = 100;
     static constexpr int MaxParts = 4096;
 
     bool Load(const QString &path, QString *error);

@@ -218,13 +218,33 @@ void TWordTable::SetVerticalText(int row, int col)
         tcPr.append_child("w:textDirection").append_attribute("w:val") = "btLr";
 }
 
+static pugi::xml_node rowProperties(pugi::xml_node tr)
+{
+    pugi::xml_node trPr = tr.child("w:trPr");
+    return trPr ? trPr : tr.prepend_child("w:trPr");
+}
+
 void TWordTable::SetHeaderRow(int row)
 {
     if (row < 0 || row >= m_rows)
         return;
-    pugi::xml_node tr = m_trs[size_t(row)];
-    if (!tr.child("w:trPr"))
-        tr.prepend_child("w:trPr").append_child("w:tblHeader");
+    pugi::xml_node trPr = rowProperties(m_trs[size_t(row)]);
+    if (!trPr.child("w:tblHeader"))
+        trPr.append_child("w:tblHeader");
+}
+
+void TWordTable::SetRowHeight(int row, int twips)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    pugi::xml_node trPr = rowProperties(m_trs[size_t(row)]);
+    pugi::xml_node h = trPr.child("w:trHeight");
+    if (!h) {
+        h = trPr.prepend_child("w:trHeight");
+        h.append_attribute("w:val");
+        h.append_attribute("w:hRule") = "atLeast";
+    }
+    h.attribute("w:val") = twips;
 }
 
 // --------------------------------------------------------------- document

@@ -36,6 +36,8 @@ public:
     void SetVerticalText(int row, int col);
     // The row repeats at the top of every page the table runs over.
     void SetHeaderRow(int row);
+    // At least this height (twips): room for text written upwards.
+    void SetRowHeight(int row, int twips);
 
 private:
     friend class TWordDocument;

@@ -150,7 +150,7 @@ private slots:
         QVERIFY(progress.Operations.contains(u"Экспортирование данных № 2 [По Тамску] ..."_s));
         QVERIFY(progress.Operations.contains(u"Экспортирование данных № 3..."_s));
         QVERIFY(!progress.Operations.contains(u"Экспортирование данных № 1..."_s));
-        QVERIFY(!Text(xml.document_element()).contains(u'['));
+        QVERIFY(!Text(xml.document_element()).contains(QRegularExpression(u"\\[[A-Z]+\\]"_s)));
     }
 
     void cardEdges()
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(result.Notice, u"Прервано пользователем."_s);
         QVERIFY(result.ErrorTitle.isEmpty());
         QCOMPARE(Tables(xml).size(), 3);  // header, visit, the stopped table; not the next visit
-        QVERIFY(!Text(xml.document_element()).contains(u'['));
+        QVERIFY(!Text(xml.document_element()).contains(QRegularExpression(u"\\[[A-Z]+\\]"_s)));
     }
 
     void dayList()
