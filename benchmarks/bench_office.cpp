@@ -2,7 +2,7 @@
 // against writing the same bytes to the disk. The repertory is generated:
 // 400 rubrics with 40 to 120 remedies each out of 600, on both pages; every
 // reception chooses 10 rubrics on each page, so each of its two tables has
-// a few hundred remedy rows.
+// a few hundred remedy rows. "bench_office OUT.docx" keeps the document.
 #include "cardfile/model/cardexport.h"
 #include "repertory/model/repertoryset.h"
 
@@ -121,6 +121,9 @@ int main(int argc, char **argv)
         for (int p = 0; p < 2; ++p)
             cells += reps.Page(p).Results().RowCount() * reps.Page(p).ChosenCount();
     }
+    // bench_office OUT.docx keeps the document for a look.
+    if (argc > 1)
+        WriteFileAtomic(QString::fromLocal8Bit(argv[1]), bytes);
     print("grade cells", cells, 0);
     print("document bytes", double(bytes.size()), 0);
     print("write same bytes ms", writeMs);

@@ -19,6 +19,9 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
+#include "common/model/officebridge.h"
+#include "common/model/shellutil.h"
+#include "common/ui/officejob.h"
 #include "common/ui/formdialog.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
@@ -109,6 +112,7 @@ private slots:
     void searchWrapsAround();
     void commandsFollowSelection();
     void exportThenImportBase();
+    void printCardAndDay();
     void planFromCalendarAndTurnIntoVisit();
     void planDialogNeedsPatient();
     void moveAndDeleteAppointment();
@@ -362,6 +366,49 @@ void TestCardfileWindows::commandsFollowSelection()
     m_main->SetCurrentCategory(u"<нет>"_s);
     QVERIFY(!m_main->ACT_FIND_CART->isEnabled());
     QVERIFY(!m_main->ACT_EDIT->isEnabled());
+}
+
+void TestCardfileWindows::printCardAndDay()
+{
+    const QString data = GlobalVar().dataDir();
+    for (const QString &name : {u"Медкарта.dotx"_s, u"Расписание.dotx"_s})
+        QVERIFY(QFile::copy(QStringLiteral(SUITE_BIN_DIR) + u'/' + name, data + u'/' + name));
+    SetExportFolder(data + u"/docs"_s);
+    QList<QUrl> opened;
+    SetDocumentOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    // A visit today with a rubric of a repertory this folder lacks.
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    auto visit = std::make_unique<TReceptionItem>();
+    InitReception(card, *visit);
+    visit->Symps = u"7*7*7"_s;
+    card->append(std::move(visit));
+    // The repertorization window's own case survives the card's export.
+    m_rep->SetCaseSymptoms({u"1*2*3"_s, u"t:4*5*6"_s});
+    const QStringList kept = m_rep->UninstalledCaseSymptoms();
+
+    m_main->ShowPage(TFormMainRep::PageCarts);
+    m_main->SelectCardRow(0);
+    QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
+    m_main->ACT_CART_PRINT->trigger();
+    QCOMPARE(m_sink->texts(), QStringList{u"Завершено."_s});
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened[0].toLocalFile().startsWith(data + u"/docs/Медкарта "_s + card->Fio));
+    QCOMPARE(m_rep->UninstalledCaseSymptoms(), kept);
+
+    m_sink->clear();
+    m_main->ShowPage(TFormMainRep::PageCalendar);
+    m_main->SetCalendarDate(QDate::currentDate());
+    m_main->RebuildDayList();
+    QVERIFY(m_main->ACT_PLANNING_PRINT->isEnabled());
+    m_main->ACT_PLANNING_PRINT->trigger();
+    QCOMPARE(m_sink->texts(), QStringList{u"Завершено."_s});
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened[1].toLocalFile().endsWith(QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".docx"_s));
+    SetDocumentOpener(nullptr);
+    SetExportFolder(QString());
 }
 
 void TestCardfileWindows::exportThenImportBase()
