@@ -55,6 +55,7 @@ bool buildTemplates(const QString &demoDir, const QString &outDir, QString *erro
     static const Template templates[] = {
         {"medcard", "word-common", u"Медкарта.dotx"},
         {"schedule", "word-common", u"Расписание.dotx"},
+        {"analysis", "word-common", u"Анализ.dotx"},
         {"repertorization", "excel-common", u"Реперторизация.xltx"},
     };
     const QString src = demoDir + QStringLiteral("/office/");
