@@ -67,9 +67,7 @@ void fillExcel(const QByteArray &bytes)
         sheet->SetFill(4, 3, 0xFF0000);
         sheet->SetFontColor(4, 3, 0xFFFFFF);
         sheet->SetAlignment(2, 1, "right");
-        // The used range may be wide in a damaged sheet: bounded by its cells.
-        if (qint64(sheet->RowCount()) * sheet->ColumnCount() <= 100000)
-            sheet->BorderUsedRange();
+        sheet->BorderUsedRange();
     }
     const QByteArray out = book.Save(nullptr);
     TExcelWorkbook again;

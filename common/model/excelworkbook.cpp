@@ -224,12 +224,22 @@ void TExcelSheet::BorderUsedRange()
                 minRow = row;
             minCol = minCol ? std::min(minCol, cells.begin()->first) : cells.begin()->first;
         }
-    const int maxRow = RowCount(), maxCol = ColumnCount();
-    if (!minRow) {
+    if (!minRow)
         minRow = minCol = 1;
+    const int maxRow = std::max(minRow, RowCount()), maxCol = std::max(minCol, ColumnCount());
+    // A template with a stray cell far away would make the range too large
+    // to fill in: then only the cells that are there get their lines.
+    if (qint64(maxRow - minRow + 1) * qint64(maxCol - minCol + 1) > 1000000) {
+        std::vector<std::pair<int, int>> present;
+        for (const auto &[row, cells] : m_cells)
+            for (const auto &[col, node] : cells)
+                present.emplace_back(row, col);
+        for (const auto &[row, col] : present)
+            restyle(row, col, TExcelWorkbook::ChangeBorder, 1);
+        return;
     }
-    for (int r = minRow; r <= std::max(minRow, maxRow); ++r)
-        for (int c = minCol; c <= std::max(minCol, maxCol); ++c)
+    for (int r = minRow; r <= maxRow; ++r)
+        for (int c = minCol; c <= maxCol; ++c)
             restyle(r, c, TExcelWorkbook::ChangeBorder, 1);
 }
 

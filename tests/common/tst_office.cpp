@@ -2,6 +2,7 @@
 // saving and opening the result, and the job behind the progress window.
 #include "common/model/globalvar.h"
 #include "common/model/officebridge.h"
+#include "common/model/officepackage.h"
 #include "common/model/shellutil.h"
 #include "common/ui/formwait.h"
 #include "common/ui/officejob.h"
@@ -333,6 +334,31 @@ private slots:
         QCOMPARE(styles.document_element().child("cellXfs").attribute("count").as_int(),
                  int(std::distance(styles.document_element().child("cellXfs").children("xf").begin(),
                                    styles.document_element().child("cellXfs").children("xf").end())));
+    }
+
+    void damagedSheet()
+    {
+        // A stray cell at the far corner, a row out of order, a cell whose
+        // reference names another row: the sheet still fills, quickly.
+        TOfficePackage p;
+        QVERIFY(p.LoadBytes(ExcelTemplate(1), nullptr));
+        p.SetPart(u"xl/worksheets/sheet1.xml"_s,
+                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                  "<row r=\"5\"><c r=\"B9\"><v>1</v></c><c><v>2</v></c></row><row r=\"3\"/>"
+                  "<row r=\"1048576\"><c r=\"XFD1048576\"><v>3</v></c></row></sheetData></worksheet>");
+        TExcelWorkbook book;
+        QVERIFY(book.OpenBytes(p.Save(nullptr), nullptr));
+        TExcelSheet *sheet = book.Sheet(0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->CellText(5, 1), u"2"_s);
+        QCOMPARE(sheet->CellText(1048576, 16384), u"3"_s);
+        sheet->SetText(2, 2, u"x"_s);
+        sheet->BorderUsedRange();
+        QVERIFY(sheet->CellStyle(2, 2) > 0);
+        QCOMPARE(sheet->CellStyle(2, 3), 0);  // not filled in: too far apart
+        pugi::xml_document ws;
+        QVERIFY(ReadPart(book.Save(nullptr), u"xl/worksheets/sheet1.xml"_s, ws));
+        QCOMPARE(ws.select_nodes("//c").size(), size_t(3));
     }
 
     void windowJobReports()
