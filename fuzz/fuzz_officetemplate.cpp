@@ -39,6 +39,10 @@ void fillWord(const QByteArray &bytes)
         doc.ReplaceField(QString::fromLatin1(name), QStringLiteral("значение\nвторая строка"));
         doc.ReplaceField(QString::fromLatin1(name), QString());
     }
+    if (doc.TemplateTableCount() > 0) {
+        doc.AppendTableRow(0, {QStringLiteral("ФИЗ"), QStringLiteral("строка")}, {TRunFormat{true, 0xFF0000, 0}});
+        doc.DeleteTemplateTable(doc.TemplateTableCount() - 1);
+    }
     doc.AppendParagraph(QStringLiteral("[По Орвелу]:"));
     TWordTable t = doc.AppendTable(2, {doc.TextWidth() / 2, doc.TextWidth() / 2}, TWordDocument::BordersAll, 16);
     t.SetText(1, 1, QStringLiteral("4"), TRunFormat{true, 0xFFFFFF, 0});

@@ -429,3 +429,61 @@ int TWordDocument::TextWidth() const
     // A damaged page size still gives a usable table.
     return text >= 1440 && text <= 31680 ? text : a4Width - 2 * margin;
 }
+
+pugi::xml_node TWordDocument::templateTable(int index, QString *error) const
+{
+    int i = 0;
+    for (pugi::xml_node n = m_body.first_child(); n && n != m_firstAppended; n = n.next_sibling())
+        if (isName(n, "w:tbl") && i++ == index)
+            return n;
+    if (error)
+        *error = QStringLiteral("В шаблоне нет таблицы ") + QString::number(index + 1) + u'.';
+    return {};
+}
+
+int TWordDocument::TemplateTableCount() const
+{
+    int n = 0;
+    for (pugi::xml_node c = m_body.first_child(); c && c != m_firstAppended; c = c.next_sibling())
+        n += isName(c, "w:tbl") ? 1 : 0;
+    return n;
+}
+
+bool TWordDocument::AppendTableRow(int table, const QStringList &cells, const QList<TRunFormat> &formats,
+                                   QString *error)
+{
+    pugi::xml_node tbl = templateTable(table, error);
+    if (!tbl)
+        return false;
+    pugi::xml_node last;
+    for (pugi::xml_node tr = tbl.child("w:tr"); tr; tr = tr.next_sibling("w:tr"))
+        last = tr;
+    if (!last) {
+        if (error)
+            *error = QStringLiteral("В таблице ") + QString::number(table + 1) + QStringLiteral(" нет строк.");
+        return false;
+    }
+    pugi::xml_node row = tbl.insert_copy_after(last, last);
+    // The new row is the template row's shape without its content or header mark.
+    row.remove_child("w:trPr");
+    int c = 0;
+    for (pugi::xml_node tc = row.child("w:tc"); tc; tc = tc.next_sibling("w:tc"), ++c) {
+        tc.child("w:tcPr").remove_child("w:shd");
+        while (tc.child("w:p") || tc.child("w:tbl"))
+            tc.remove_child(tc.child("w:p") ? tc.child("w:p") : tc.child("w:tbl"));
+        pugi::xml_node p = tc.append_child("w:p");
+        const QString text = cells.value(c);
+        if (text.isEmpty())
+            continue;
+        pugi::xml_node run = p.append_child("w:r");
+        appendRunProperties(run, formats.value(c));
+        appendTextWithBreaks(run, text);
+    }
+    return true;
+}
+
+bool TWordDocument::DeleteTemplateTable(int table, QString *error)
+{
+    const pugi::xml_node tbl = templateTable(table, error);
+    return tbl && m_body.remove_child(tbl);
+}

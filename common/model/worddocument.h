@@ -78,6 +78,15 @@ public:
     // The width between the page margins, in twips.
     int TextWidth() const;
 
+    // Tables the template brings, counted in the body from 0: a row appended
+    // after its last one, made like it (widths, borders) with the given
+    // texts (a missing format is regular), and a whole table removed. False
+    // with the reason when there is no such table.
+    int TemplateTableCount() const;
+    bool AppendTableRow(int table, const QStringList &cells, const QList<TRunFormat> &formats = {},
+                        QString *error = nullptr);
+    bool DeleteTemplateTable(int table, QString *error = nullptr);
+
     pugi::xml_node Body() const { return m_body; }
     const pugi::xml_document &Xml() const { return m_xml; }
 
@@ -89,6 +98,7 @@ protected:
 
 private:
     pugi::xml_node appendBlock(const char *name);
+    pugi::xml_node templateTable(int index, QString *error) const;
 
     pugi::xml_document m_xml;
     pugi::xml_node m_body;

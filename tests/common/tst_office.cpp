@@ -151,6 +151,37 @@ private slots:
         QCOMPARE(QString::fromUtf8(borders.child("w:left").attribute("w:val").value()), u"nil"_s);
     }
 
+    void templateTables()
+    {
+        // Rows go after a template table's header, shaped like it; tables go whole.
+        const QByteArray tbl = "<w:tbl><w:tblGrid><w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+                               "<w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"1000\"/><w:shd "
+                               "w:fill=\"E4E4E4\"/></w:tcPr><w:p><w:r><w:t>Тип</w:t></w:r></w:p></w:tc><w:tc><w:tcPr>"
+                               "<w:tcW w:w=\"2000\"/></w:tcPr><w:p><w:r><w:t>Симптом</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+        TWordDocument doc;
+        QVERIFY(doc.OpenBytes(WordTemplate(tbl + para(run("x")) + tbl), nullptr));
+        QCOMPARE(doc.TemplateTableCount(), 2);
+        QVERIFY(doc.AppendTableRow(1, {u"ФИЗ"_s, u"Боль\nночью"_s}, {TRunFormat{true, 0xFF0000, 0}}));
+        QVERIFY(doc.AppendTableRow(1, {QString(), u"Жажда"_s}));
+        QString error;
+        QVERIFY(!doc.AppendTableRow(2, {u"a"_s}, {}, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(doc.DeleteTemplateTable(0));
+        doc.AppendTable(1, {500}, TWordDocument::BordersAll);
+        QCOMPARE(doc.TemplateTableCount(), 1);
+        pugi::xml_document xml;
+        QVERIFY(ReadPart(doc.Save(nullptr), u"word/document.xml"_s, xml));
+        const QList<pugi::xml_node> tables = Tables(xml);
+        QCOMPARE(tables.size(), 2);
+        QCOMPARE(RowCount(tables[0]), 3);
+        QCOMPARE(Text(Cell(tables[0], 1, 0)), u"ФИЗ"_s);
+        QCOMPARE(Text(Cell(tables[0], 1, 1)), u"Боль\nночью"_s);
+        QCOMPARE(Text(Cell(tables[0], 2, 0)), QString());
+        QVERIFY(!Cell(tables[0], 1, 0).child("w:tcPr").child("w:shd"));
+        QCOMPARE(QString::fromUtf8(Cell(tables[0], 2, 1).child("w:tcPr").child("w:tcW").attribute("w:w").value()),
+                 u"2000"_s);
+    }
+
     void damagedTemplates_data()
     {
         QTest::addColumn<QByteArray>("bytes");
