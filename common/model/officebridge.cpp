@@ -174,7 +174,8 @@ bool RunOfficeJobToFile(const TOfficeJob &job, const QString &dataDir, const QSt
 {
     TSilentProgress progress;
     const QByteArray bytes = RunOfficeJobSteps(job, dataDir, progress, result);
-    if (bytes.isEmpty())
+    // Without a window nobody looks at a half-filled document: nothing is written.
+    if (bytes.isEmpty() || !result.ErrorTitle.isEmpty())
         return false;
     QString reason;
     if (!WriteFileAtomic(outPath, bytes, &reason)) {

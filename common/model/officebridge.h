@@ -95,5 +95,6 @@ void RunOfficeJob(const TOfficeJob &job, const QString &dataDir, TJobProgress &p
                   QString *savedPath = nullptr);
 
 // The headless form: the steps and the document written to outPath
-// (replacing a file there, atomically). False with the reason on failure.
+// (replacing a file there, atomically). False with the reason on failure;
+// a fill that reports an error writes nothing.
 bool RunOfficeJobToFile(const TOfficeJob &job, const QString &dataDir, const QString &outPath, TMessages &result);
