@@ -6,6 +6,7 @@
 
 #include "analysis/model/fixedsections.h"
 #include "repertory/model/repertoryset.h"
+#include "repertory/model/repexport.h"
 
 #include "common/model/markup.h"
 #include "common/model/textutil.h"
@@ -41,22 +42,6 @@ bool replaceField(TWordDocument &doc, const QString &name, const QString &value,
 QString oneLine(const QString &stored)
 {
     return ReplaceAll(stored, QStringLiteral("\\n"), QStringLiteral(" "));
-}
-
-// The grade cell colours of the results grid, and the digit on each.
-struct GradeLook
-{
-    unsigned fill;
-    int digit;
-};
-GradeLook gradeLook(int grade)
-{
-    switch (grade) {
-    case 4: return {0xFF0000, 0xFFFFFF};
-    case 3: return {0x0000FF, 0xFFFFFF};
-    case 2: return {0x00FF00, 0xFFFFFF};
-    default: return {0xFFFF00, 0x000000};
-    }
 }
 
 // The repertorization table of one page; false when "Стоп" was pressed.
@@ -96,10 +81,9 @@ bool writeRepertorization(TWordDocument &doc, TJobProgress &progress, const TRep
         for (int i = 0; i < symptoms; ++i) {
             const int g = t.Grade(r, i);
             if (g >= 1 && g <= 4) {
-                const GradeLook look = gradeLook(g);
-                table.SetShading(r + 1, i + 1, look.fill);
+                table.SetShading(r + 1, i + 1, GradeFillColor(g));
                 table.SetAlignment(r + 1, i + 1, TWordTable::AlignCenter);
-                table.SetText(r + 1, i + 1, QString::number(g), TRunFormat{true, look.digit, 0});
+                table.SetText(r + 1, i + 1, QString::number(g), TRunFormat{true, int(GradeDigitColor(g)), 0});
             }
             progress.StepProgress();
             if (progress.Stopped()) {
