@@ -5,8 +5,10 @@
 #include "cardfile/model/receptionitem.h"
 
 #include "analysis/model/quesgrid.h"
+#include "analysis/ui/formanalyse.h"
 #include "analysis/ui/formsimpleques.h"
 #include "analysis/ui/quesgridview.h"
+#include "common/model/markup.h"
 #include "common/model/messages.h"
 #include "common/ui/minimizeprogram.h"
 #include "repertory/ui/formrepertorize.h"
@@ -255,6 +257,9 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
 
     resize(1000, 700);
     setMinimumSize(760, 520);
+    // The analysis window of the program, when there is one.
+    if (FormAnalyse())
+        m_analyse = [](TFormReception *r) { return r->OpenAnalysis(); };
     updateFollowUpButtons();
     ResetReception();
 }
@@ -578,6 +583,60 @@ void TFormReception::BAnalyseClick()
 {
     if (m_analyse)
         m_analyse(this);
+}
+
+bool TFormReception::OpenAnalysis()
+{
+    TFormAnalyse *form = FormAnalyse();
+    if (!form)
+        return false;
+    const bool edit = Editable();
+    TAnalysisFields fields{m_data.QuesVesterEntries, m_data.QuesPimEntries, m_data.Analyse1Entries,
+                           m_data.Analyse2Entries,   m_data.Analyse2SkItems, m_data.Analyse3Entries,
+                           m_data.AddedText};
+    form->SetRepertoryCommand([this](const QList<TCheckedItem> &items) { SendToRepertory(items); });
+    const bool saved = form->OpenAnalysis(*m_ques, fields, edit ? 1 : 2);
+    form->SetRepertoryCommand({});
+    StringGridQues->viewport()->update();
+    if (!saved || !edit)
+        return false;
+    m_data.SetQuesFullText(m_ques->FieldText());
+    m_data.QuesVesterEntries = fields.QuesVester;
+    m_data.QuesPimEntries = fields.QuesPim;
+    m_data.Analyse1Entries = fields.Analyse1;
+    m_data.Analyse2Entries = fields.Analyse2;
+    m_data.Analyse2SkItems = fields.Analyse2Sk;
+    m_data.Analyse3Entries = fields.Analyse3;
+    m_data.AddedText = fields.AddedText;
+    return true;
+}
+
+void TFormReception::SendToRepertory(const QList<TCheckedItem> &items)
+{
+    TFormRepertorize *rep = FormRepertorize();
+    if (!rep)
+        return;
+    // The marked items show beside the repertory while it is open for this visit.
+    QListWidget *list = rep->ListChecked();
+    list->clear();
+    for (const TCheckedItem &i : items) {
+        auto *item = new QListWidgetItem(i.Text, list);
+        if (i.Header) {
+            item->setFlags(Qt::ItemIsEnabled);
+        } else {
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(i.Checked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    rep->CheckedHint = [list](int row) {
+        const QListWidgetItem *item = list->item(row);
+        return item ? StripMarkup(item->text()) : QString();
+    };
+    rep->ShowCheckedPanel(true);
+    BRepertoryClick();
+    rep->ShowCheckedPanel(false);
+    rep->CheckedHint = {};
+    list->clear();
 }
 
 void TFormReception::BPrimaryReactionClick()
