@@ -285,7 +285,15 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect textRect(x, r.top() + (r.height() - fm.height()) / 2, r.right() - x, fm.height());
     painter->save();
     painter->setClipRect(r);
-    DrawMarkupItem(painter, textRect, index.data().toString(), font, textColour);
+    if (m_list->RowLayout() == TAnalysisList::LayoutGrouped) {
+        DrawMarkupItem(painter, textRect, index.data().toString(), font, textColour);
+    } else {
+        // Plain texts: the font of the list (bold for the active kind) or of the row.
+        painter->setFont(font);
+        painter->setPen(textColour);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          fm.elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+    }
     painter->restore();
     if ((option.state & QStyle::State_HasFocus) && selected) {
         QStyleOptionFocusRect focus;

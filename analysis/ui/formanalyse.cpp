@@ -54,6 +54,7 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
     l->setAutoFillBackground(true);
     l->setBackgroundRole(QPalette::Button);
     l->setMargin(2);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
@@ -433,11 +434,6 @@ void TFormAnalyse::fillKindLists()
                 const int code = m_data.Modalities.ListMod[i].Code.toInt(&ok);
                 if (ok && code >= 1 && code <= 12)
                     row->setBackground(kCodeColours[code - 1]);
-            }
-            if (header) {
-                QFont f = list->font();
-                f.setBold(true);
-                row->setFont(f);
             }
         }
     }

@@ -595,12 +595,15 @@ bool TFormReception::OpenAnalysis()
                            m_data.Analyse2Entries,   m_data.Analyse2SkItems, m_data.Analyse3Entries,
                            m_data.AddedText};
     form->SetRepertoryCommand([this](const QList<TCheckedItem> &items) { SendToRepertory(items); });
+    const QString quesBefore = m_ques->FieldText();
     const bool saved = form->OpenAnalysis(*m_ques, fields, edit ? 1 : 2);
     form->SetRepertoryCommand({});
     StringGridQues->viewport()->update();
     if (!saved || !edit)
         return false;
-    m_data.SetQuesFullText(m_ques->FieldText());
+    // An untouched questioning keeps its stored text.
+    if (m_ques->FieldText() != quesBefore)
+        m_data.SetQuesFullText(m_ques->FieldText());
     m_data.QuesVesterEntries = fields.QuesVester;
     m_data.QuesPimEntries = fields.QuesPim;
     m_data.Analyse1Entries = fields.Analyse1;
