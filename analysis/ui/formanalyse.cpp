@@ -820,6 +820,9 @@ void TFormAnalyse::LoadAnalysis(const TQuesGrid &ques, const TAnalysisFields &fi
     } else {
         m_analysis1.SetAnalyse2({});
     }
+    // A new reception starts without selections.
+    ListMRes1->clear();
+    ListSK->clear();
     RefreshModalityTicks();
     RebuildGroupedList();
     for (int kind = 1; kind <= TMSymptom::KindCount; ++kind)
