@@ -161,7 +161,8 @@ QMimeData *TAnalysisList::mimeData(const QList<QListWidgetItem *> &items) const
     if (items.isEmpty())
         return nullptr;
     auto *data = new QMimeData;
-    data->setText(StripMarkup(items.first()->text()));
+    const QString name = items.first()->data(NameRole).toString();
+    data->setText(name.isEmpty() ? StripMarkup(items.first()->text()) : name);
     return data;
 }
 

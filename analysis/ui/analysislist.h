@@ -24,6 +24,7 @@ public:
         PictureBRole,                   // int: picture of the second place, -1 none
         GroupRole,                      // bool: a group row of a complex
         CrossRole,                      // int: a group row's cross, 0 empty, 1 set
+        NameRole,                       // QString: the item's name when the row shows more
     };
     static constexpr int CheckWidth = 17;
     static constexpr int PictureA = 18;  // the strip places, from the left edge

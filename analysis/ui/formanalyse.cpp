@@ -429,6 +429,7 @@ void TFormAnalyse::fillKindLists()
                 text = header ? item.Text : item.DisplayText();
             }
             QListWidgetItem *row = list->AddRow(text, header, true, false);
+            row->setData(TAnalysisList::NameRole, m_analysis1.ItemName(kind, i));
             if (kind == TModalityLists::KindModality && !header) {
                 bool ok = false;
                 const int code = m_data.Modalities.ListMod[i].Code.toInt(&ok);
