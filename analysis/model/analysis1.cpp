@@ -73,8 +73,8 @@ QString TAnalysis1::ItemName(Kind kind, int index) const
 
 bool TAnalysis1::ItemIsHeader(Kind kind, int index) const
 {
-    return kind == TModalityLists::KindModality && m_lists && index >= 0 && index < m_lists->ListMod.size()
-           && m_lists->ListMod[index].Header;
+    return kind == TModalityLists::KindModality && m_lists && index >= 0 && index < m_lists->ListMod.size() &&
+           m_lists->ListMod[index].Header;
 }
 
 int TAnalysis1::FindItem(Kind kind, const QString &name) const
@@ -219,8 +219,8 @@ bool TAnalysis1::SetGroupedTick(int index, bool on)
 
 bool TAnalysis1::AdvanceGroupedField(int index, int field)
 {
-    if (m_readOnly || index < 0 || index >= m_grouped.size() || m_grouped[index].IsHeader()
-        || (field != TMSymptom::FieldClass && field != TMSymptom::FieldMark))
+    if (m_readOnly || index < 0 || index >= m_grouped.size() || m_grouped[index].IsHeader() ||
+        (field != TMSymptom::FieldClass && field != TMSymptom::FieldMark))
         return false;
     const TGroupedRow &g = m_grouped[index];
     ModalityValue(g.GridRow, g.Name, field, 2);

@@ -23,8 +23,8 @@ struct TGroupedRow
 
     Type RowType = Symptom;
     QString Text;
-    QString Name;      // the list item the row is grouped under
-    int GridRow = -2;  // the questioning row of a symptom; -2 for a header
+    QString Name;     // the list item the row is grouped under
+    int GridRow = -2; // the questioning row of a symptom; -2 for a header
     bool Checked = false;
 
     bool IsHeader() const { return RowType != Symptom; }
@@ -37,7 +37,7 @@ struct TCheckedItem
     QString Text;
     bool Header = false;
     bool Checked = false;
-    int Level = 0;  // headers: 0 a list item's, 1 a section's
+    int Level = 0; // headers: 0 a list item's, 1 a section's
 };
 
 // What "В реперториум" takes from a result list: every ticked row and every
@@ -51,7 +51,7 @@ QList<TCheckedItem> ItemsForRepertory(const QList<TCheckedItem> &rows);
 class TAnalysis1
 {
 public:
-    using Kind = int;  // 1 modalities, 2 miasms, 3 levels of lesion
+    using Kind = int; // 1 modalities, 2 miasms, 3 levels of lesion
     static constexpr int MaxGroupedText = 512;
 
     explicit TAnalysis1(TQuesGrid *grid, const TModalityLists *lists = nullptr);

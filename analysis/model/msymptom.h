@@ -19,7 +19,7 @@ struct TMSymptom
     enum Field { FieldName = 1, FieldClass = 2, FieldMark = 3, FieldRepertory = 4 };
     static constexpr int KindCount = 3;
 
-    QString Parts[KindCount];  // kind 1 at index 0
+    QString Parts[KindCount]; // kind 1 at index 0
 
     static TMSymptom Decode(const QString &code);
     // The three parts joined with "/"; empty when every part is empty.

@@ -85,8 +85,8 @@ bool TSKSymptomClass::IsEmpty() const
         return false;
     const TSKSymptom &g = Rows[0];
     const TSKSymptom &s = Rows[1];
-    return g.Kind == QStringLiteral("+") && g.Text == groupTitle(1) && !g.Used && g.Cross.isEmpty() && g.Grade == 0
-           && s.Kind.isEmpty() && s.Text.isEmpty() && !s.Used && s.Cross.isEmpty() && s.Grade == 0;
+    return g.Kind == QStringLiteral("+") && g.Text == groupTitle(1) && !g.Used && g.Cross.isEmpty() && g.Grade == 0 &&
+           s.Kind.isEmpty() && s.Text.isEmpty() && !s.Used && s.Cross.isEmpty() && s.Grade == 0;
 }
 
 int TSKSymptomClass::GroupCount() const
@@ -101,8 +101,8 @@ QString TSKSymptomClass::Encode() const
 {
     QString out = Owner;
     for (const TSKSymptom &r : Rows)
-        out += u'/' + r.Text + u'|' + (r.Used ? u'1' : u'0') + u'|' + QString::number(r.Grade) + u'|' + r.Cross + u'|'
-               + r.Kind;
+        out += u'/' + r.Text + u'|' + (r.Used ? u'1' : u'0') + u'|' + QString::number(r.Grade) + u'|' + r.Cross + u'|' +
+               r.Kind;
     return out;
 }
 

@@ -27,7 +27,7 @@ struct TSKCross
 // group's tick and cross) or a symptom row (its text and grade).
 struct TSKSymptom
 {
-    QString Kind;      // "+" for a group row
+    QString Kind; // "+" for a group row
     QString Text;
     bool Used = false; // group rows: the group is used
     QString Cross;     // group rows: TSKCross in its stored form
@@ -42,7 +42,7 @@ class TSKSymptomClass
 public:
     static constexpr int MaxGrade = 2;
 
-    QString Owner;  // the item's text
+    QString Owner; // the item's text
     QList<TSKSymptom> Rows;
 
     // The initial state: group "№ 1" and one empty symptom row.

@@ -218,8 +218,7 @@ QSize TAnalysisListDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     return QSize(w, h);
 }
 
-void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                  const QModelIndex &index) const
+void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect r = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
@@ -236,7 +235,7 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->fillRect(r, selected ? pal.highlight() : background);
     QColor textColour = selected ? pal.highlightedText().color() : pal.text().color();
     if (!selected && bg.isValid())
-        textColour = Qt::black;  // the colour codes' backgrounds are light
+        textColour = Qt::black; // the colour codes' backgrounds are light
 
     int x = r.left() + 2;
     const Qt::ItemFlags flags = index.flags();
@@ -254,24 +253,27 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     switch (m_list->RowLayout()) {
     case TAnalysisList::LayoutGrouped:
         if (!header) {
-            DrawAnalysisPicture(painter, QRect(r.left() + TAnalysisList::PictureA, picTop, TAnalysisList::PictureSize,
-                                               TAnalysisList::PictureSize),
+            DrawAnalysisPicture(painter,
+                                QRect(r.left() + TAnalysisList::PictureA, picTop, TAnalysisList::PictureSize,
+                                      TAnalysisList::PictureSize),
                                 1, index.data(TAnalysisList::PictureARole).toInt());
-            DrawAnalysisPicture(painter, QRect(r.left() + TAnalysisList::PictureB, picTop, TAnalysisList::PictureSize,
-                                               TAnalysisList::PictureSize),
+            DrawAnalysisPicture(painter,
+                                QRect(r.left() + TAnalysisList::PictureB, picTop, TAnalysisList::PictureSize,
+                                      TAnalysisList::PictureSize),
                                 2, index.data(TAnalysisList::PictureBRole).toInt());
             x = r.left() + TAnalysisList::PictureB + TAnalysisList::PictureSize + 4;
         }
         break;
     case TAnalysisList::LayoutComplex:
         if (group) {
-            DrawCrossPicture(painter,
-                             QRect(r.right() - 50 + (TAnalysisList::CrossZone - 16) / 2, r.top() + (r.height() - 16) / 2,
-                                   16, 16),
-                             index.data(TAnalysisList::CrossRole).toInt() > 0);
+            DrawCrossPicture(
+                painter,
+                QRect(r.right() - 50 + (TAnalysisList::CrossZone - 16) / 2, r.top() + (r.height() - 16) / 2, 16, 16),
+                index.data(TAnalysisList::CrossRole).toInt() > 0);
         } else {
-            DrawAnalysisPicture(painter, QRect(r.left() + TAnalysisList::PictureA, picTop, TAnalysisList::PictureSize,
-                                               TAnalysisList::PictureSize),
+            DrawAnalysisPicture(painter,
+                                QRect(r.left() + TAnalysisList::PictureA, picTop, TAnalysisList::PictureSize,
+                                      TAnalysisList::PictureSize),
                                 3, index.data(TAnalysisList::PictureARole).toInt());
             x = r.left() + 36;
         }

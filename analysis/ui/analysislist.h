@@ -13,24 +13,24 @@ class TAnalysisList : public QListWidget
 public:
     // How the rows are laid out.
     enum Layout {
-        LayoutItems,    // the modality, miasm and level lists
-        LayoutGrouped,  // the grouped list: class and mark pictures
-        LayoutComplex,  // the symptom complex: grade picture, group rows
+        LayoutItems,   // the modality, miasm and level lists
+        LayoutGrouped, // the grouped list: class and mark pictures
+        LayoutComplex, // the symptom complex: grade picture, group rows
     };
     // Item data the painter reads.
     enum Role {
-        HeaderRole = Qt::UserRole + 1,  // bool: a header row (no check box)
-        PictureARole,                   // int: picture of the first strip place, -1 none
-        PictureBRole,                   // int: picture of the second place, -1 none
-        GroupRole,                      // bool: a group row of a complex
-        CrossRole,                      // int: a group row's cross, 0 empty, 1 set
-        NameRole,                       // QString: the item's name when the row shows more
+        HeaderRole = Qt::UserRole + 1, // bool: a header row (no check box)
+        PictureARole,                  // int: picture of the first strip place, -1 none
+        PictureBRole,                  // int: picture of the second place, -1 none
+        GroupRole,                     // bool: a group row of a complex
+        CrossRole,                     // int: a group row's cross, 0 empty, 1 set
+        NameRole,                      // QString: the item's name when the row shows more
     };
     static constexpr int CheckWidth = 17;
-    static constexpr int PictureA = 18;  // the strip places, from the left edge
+    static constexpr int PictureA = 18; // the strip places, from the left edge
     static constexpr int PictureB = 34;
     static constexpr int PictureSize = 14;
-    static constexpr int CrossZone = 49;   // a group row's cross, from the right edge
+    static constexpr int CrossZone = 49; // a group row's cross, from the right edge
 
     explicit TAnalysisList(Layout layout, QWidget *parent = nullptr);
 

@@ -230,8 +230,8 @@ QWidget *TFormAnalyse::buildPage1()
 
     auto *lists = new QSplitter(Qt::Vertical, inner);
     lists->setChildrenCollapsible(false);
-    lists->addWidget(buildListPanel(TModalityLists::KindModality, QStringLiteral("     Модальности"), &ListMod,
-                                    &RadioButtonMod));
+    lists->addWidget(
+        buildListPanel(TModalityLists::KindModality, QStringLiteral("     Модальности"), &ListMod, &RadioButtonMod));
     lists->addWidget(
         buildListPanel(TModalityLists::KindMiasm, QStringLiteral("     Миазм"), &ListMiazm, &RadioButtonMiazm));
     lists->addWidget(
@@ -378,8 +378,8 @@ QWidget *TFormAnalyse::buildComplexPanel()
     connect(ACT_SK_PASTE, &QAction::triggered, this, &TFormAnalyse::ComplexPaste);
     PopupMenuSK = new QMenu(this);
     PopupMenuSK->setObjectName(QStringLiteral("PopupMenuSK"));
-    for (QAction *a : {ACT_SK_GROUP, ACT_SK_ADD, ACT_SK_GROUPED, ACT_SK_EDIT, ACT_SK_DELETE, ACT_SK_COPY,
-                       ACT_SK_PASTE}) {
+    for (QAction *a :
+         {ACT_SK_GROUP, ACT_SK_ADD, ACT_SK_GROUPED, ACT_SK_EDIT, ACT_SK_DELETE, ACT_SK_COPY, ACT_SK_PASTE}) {
         ToolBarSK->addAction(a);
         ListSK->addAction(a);
         PopupMenuSK->addAction(a);
@@ -676,7 +676,7 @@ void TFormAnalyse::ComplexClicked(int row, int x)
     const TSKSymptom &r = c->Rows[row];
     if (m_mode != 1) {
         if (r.IsGroup() && x >= ListSK->viewport()->width() - TAnalysisList::CrossZone)
-            EditCross(row);  // shown, not changed
+            EditCross(row); // shown, not changed
         fillComplexList(row);
         return;
     }
@@ -684,7 +684,7 @@ void TFormAnalyse::ComplexClicked(int row, int x)
         if (r.IsGroup())
             c->SetUsed(row, !r.Used);
         else
-            ListSK->SetChecked(row, !ListSK->IsChecked(row));  // not kept
+            ListSK->SetChecked(row, !ListSK->IsChecked(row)); // not kept
         if (r.IsGroup())
             fillComplexList(row);
         return;

@@ -106,7 +106,7 @@ public:
     TQuesGridView *StringGridQues0 = nullptr;
     TQuesGridActions *QuesActions = nullptr;
     QMenu *PopupMenuQues = nullptr;
-    QWidget *PanelModalities = nullptr;  // the lists, the grouped list and the complex
+    QWidget *PanelModalities = nullptr; // the lists, the grouped list and the complex
     TAnalysisList *ListMod = nullptr;
     TAnalysisList *ListMiazm = nullptr;
     TAnalysisList *ListUP = nullptr;

@@ -65,17 +65,18 @@ private slots:
         QTest::addColumn<QString>("classOfFirst");
         QTest::addColumn<QString>("toRepOfFirst");
         const QStringList none;
-        QTest::newRow("full") << u"от холода|2|5|0,от тепла/псора/органный"_s << QStringList{u"от холода"_s, u"от тепла"_s}
-                              << QStringList{u"псора"_s} << QStringList{u"органный"_s} << u"2"_s << u"0"_s;
-        QTest::newRow("name only: defaults") << u"от холода//"_s << QStringList{u"от холода"_s} << none << none
-                                             << u"0"_s << u"1"_s;
+        QTest::newRow("full") << u"от холода|2|5|0,от тепла/псора/органный"_s
+                              << QStringList{u"от холода"_s, u"от тепла"_s} << QStringList{u"псора"_s}
+                              << QStringList{u"органный"_s} << u"2"_s << u"0"_s;
+        QTest::newRow("name only: defaults")
+            << u"от холода//"_s << QStringList{u"от холода"_s} << none << none << u"0"_s << u"1"_s;
         QTest::newRow("empty") << QString() << none << none << none << QString() << QString();
         QTest::newRow("missing parts") << u"от холода"_s << QStringList{u"от холода"_s} << none << none << u"0"_s
                                        << u"1"_s;
         QTest::newRow("stray separators") << u",,от холода||,|x,/,псора,//extra/"_s << QStringList{u"от холода"_s}
                                           << QStringList{u"псора"_s} << none << u"0"_s << u"1"_s;
-        QTest::newRow("unknown name kept") << u"нет такого|3/"_s << QStringList{u"нет такого"_s} << none << none
-                                           << u"3"_s << u"1"_s;
+        QTest::newRow("unknown name kept")
+            << u"нет такого|3/"_s << QStringList{u"нет такого"_s} << none << none << u"3"_s << u"1"_s;
     }
     void decodeCodeCell()
     {
@@ -106,7 +107,7 @@ private slots:
         QVERIFY(m.Toggle(2, u"псора"_s, false));
         QCOMPARE(m.Encode(), u"от тепла|1|0|0//"_s);
         QVERIFY(m.Toggle(1, u"от тепла"_s, false));
-        QCOMPARE(m.Encode(), QString());  // nothing left: the cell is empty again
+        QCOMPARE(m.Encode(), QString()); // nothing left: the cell is empty again
     }
 
     void advancingWraps()
@@ -130,7 +131,7 @@ private slots:
         const int row = f.symptom(u"Тошнота"_s);
         QVERIFY(f.a.ToggleModality(row, 1, u"от холода"_s, true));
         QVERIFY(f.a.ToggleModality(row, 1, u"в покое"_s, true));
-        QVERIFY(!f.a.ToggleModality(row, 1, u"в покое"_s, true));  // already there
+        QVERIFY(!f.a.ToggleModality(row, 1, u"в покое"_s, true)); // already there
         QVERIFY(f.a.ToggleModality(row, 2, u"сикоз"_s, true));
         // A second level of lesion replaces the first: exactly one entry.
         QVERIFY(f.a.ToggleModality(row, 3, u"органный"_s, true));
@@ -170,7 +171,7 @@ private slots:
 
         // Unticking the headache under "от холода" sets field 4 for that modality only.
         QVERIFY(f.a.SetGroupedTick(2, false));
-        QVERIFY(!f.a.SetGroupedTick(0, false));  // a header
+        QVERIFY(!f.a.SetGroupedTick(0, false)); // a header
         QCOMPARE(f.grid.Cell(TQuesGrid::ColCode, head), u"от холода|0|0|0,в покое//"_s);
         f.a.RebuildGroupedList();
         QCOMPARE(f.grouped().value(2), u"-Давящая боль в виске"_s);
@@ -225,11 +226,11 @@ private slots:
         QVERIFY(c.IsEmpty());
         QCOMPARE(c.Rows[0].Text, u"№ 1"_s);
         QCOMPARE(c.AddRow(1, u"Озноб; к вечеру/"_s), 2);
-        QCOMPARE(c.Rows[2].Text, u"Озноб к вечеру"_s);  // cleaned
+        QCOMPARE(c.Rows[2].Text, u"Озноб к вечеру"_s); // cleaned
         QVERIFY(!c.IsEmpty());
         QCOMPARE(c.AddGroup(), 3);
         QCOMPARE(c.Rows[3].Text, u"№ 2"_s);
-        QCOMPARE(c.AddRow(-1), 4);  // after the last
+        QCOMPARE(c.AddRow(-1), 4); // after the last
         // Grade 0, 1, 2, 0; group rows have none.
         QVERIFY(c.AdvanceGrade(2));
         QCOMPARE(c.Rows[2].Grade, 1);
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(back.Concomitant, (QStringList{u"тошнота"_s, u"зябкость  озноб"_s}));
         QCOMPARE(back.DisplayText(), u"Слабость  дрожь; Лок:Голова; Мод:от холода; Соп:тошнота | зябкость  озноб;"_s);
         QCOMPARE(TSKCross().Encode(), QString());
-        QCOMPARE(TSKCross::Decode(u"верх"_s).Top, u"верх"_s);  // missing parts read empty
+        QCOMPARE(TSKCross::Decode(u"верх"_s).Top, u"верх"_s); // missing parts read empty
     }
 
     void complexesInTheReceptionField()
@@ -282,7 +283,7 @@ private slots:
         RecordingSink sink;
         Fixture f;
         // An untouched complex is not stored; a changed one is, with its cross.
-        QVERIFY(f.a.ShowComplex(1, 0) == nullptr);  // a header
+        QVERIFY(f.a.ShowComplex(1, 0) == nullptr); // a header
         f.a.ShowComplex(1, 1);
         TSKSymptomClass *psora = f.a.ShowComplex(2, 0);
         psora->SetText(1, u"Зуд кожи"_s);
@@ -294,8 +295,8 @@ private slots:
         psora->SetCross(0, x);
         f.a.ShowComplex(3, 1)->AddGroup();
         const TDinArray stored = f.a.Analyse2Sk();
-        QCOMPARE(stored, (TDinArray{u"псора/№ 1|1|0|&Кожа&&|+/Зуд кожи|0|2||"_s,
-                                    u"органный/№ 1|0|0||+/|0|0||/№ 2|0|0||+"_s}));
+        QCOMPARE(stored,
+                 (TDinArray{u"псора/№ 1|1|0|&Кожа&&|+/Зуд кожи|0|2||"_s, u"органный/№ 1|0|0||+/|0|0||/№ 2|0|0||+"_s}));
 
         // Read back: the same complexes; an owner no list holds is dropped,
         // damaged rows load what they can.
@@ -318,9 +319,14 @@ private slots:
             return TCheckedItem{QString::fromUtf8(text), header, checked, level};
         };
         const QList<TCheckedItem> rows = {
-            item("<R>ОТ <R>ХОЛОДА", true, false), item("<B>Голова", true, false, 1), item("a", false, false),
-            item("<B>Желудок", true, false, 1),   item("b", false, true),           item("<R>В <R>ПОКОЕ", true, false),
-            item("<B>Психика", true, false, 1),   item("c", false, false),
+            item("<R>ОТ <R>ХОЛОДА", true, false),
+            item("<B>Голова", true, false, 1),
+            item("a", false, false),
+            item("<B>Желудок", true, false, 1),
+            item("b", false, true),
+            item("<R>В <R>ПОКОЕ", true, false),
+            item("<B>Психика", true, false, 1),
+            item("c", false, false),
         };
         QStringList got;
         for (const TCheckedItem &i : ItemsForRepertory(rows))

@@ -59,9 +59,9 @@ QStringList rowsOf(const TAnalysisList *list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) {
-        const QString mark = list->IsHeader(i) || !(list->item(i)->flags() & Qt::ItemIsUserCheckable)
-                                 ? QString()
-                                 : list->IsChecked(i) ? u"+"_s : u"-"_s;
+        const QString mark = list->IsHeader(i) || !(list->item(i)->flags() & Qt::ItemIsUserCheckable) ? QString()
+                             : list->IsChecked(i)                                                     ? u"+"_s
+                                                                                                      : u"-"_s;
         out << mark + list->item(i)->text();
     }
     return out;
@@ -95,7 +95,7 @@ void clickRow(TAnalysisList *list, int row, int x = -1)
 
 TAnalysisFields fieldsOf(const TReceptionData &d)
 {
-    return {d.QuesVesterEntries, d.QuesPimEntries, d.Analyse1Entries, d.Analyse2Entries,
+    return {d.QuesVesterEntries, d.QuesPimEntries,  d.Analyse1Entries, d.Analyse2Entries,
             d.Analyse2SkItems,   d.Analyse3Entries, d.AddedText};
 }
 
@@ -134,9 +134,8 @@ private slots:
         QCOMPARE(FormAnalyse(), &form);
         QCOMPARE(form.PageControl->count(), 5);
         const QStringList captions = {u"АНАЛИЗ №1  С ИСПОЛЬЗОВАНИЕМ МОДАЛЬНОСТЕЙ"_s,
-                                      u"АНАЛИЗ №2  ПО МАТЕРИА МЕДИКА Т.ВЕСТЕРА"_s,
-                                      u"АНАЛИЗ №3  ПО ТАБЛИЦЕ ПИМБРИДЖА"_s, u"Полный гомеопатический DS"_s,
-                                      u"ПОМОЩЬ ПО АНАЛИЗУ"_s};
+                                      u"АНАЛИЗ №2  ПО МАТЕРИА МЕДИКА Т.ВЕСТЕРА"_s, u"АНАЛИЗ №3  ПО ТАБЛИЦЕ ПИМБРИДЖА"_s,
+                                      u"Полный гомеопатический DS"_s, u"ПОМОЩЬ ПО АНАЛИЗУ"_s};
         for (int p = 0; p < 5; ++p) {
             auto *label = form.Pages[p]->findChild<QLabel *>(u"PanelCaption%1"_s.arg(p + 1));
             QVERIFY(label);
@@ -144,7 +143,7 @@ private slots:
         }
         QCOMPARE(form.ACT_SAVE->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(form.ACT_PRINT->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-        QVERIFY(!form.ACT_PRINT->isEnabled());  // no export yet
+        QVERIFY(!form.ACT_PRINT->isEnabled()); // no export yet
         QVERIFY(!form.BRepertory4->isEnabled());
         QCOMPARE(form.ACT_SK_GROUPED->iconText(), u"Сгр"_s);
         QCOMPARE(form.ACT_SK_GROUPED->text(), u"Добавить из сгруппированных"_s);
@@ -195,10 +194,14 @@ private slots:
             int kind;
             const char *item;
         } marks[] = {
-            {"Безразличие", 1, "от утешения"},       {"Давящая боль", 1, "перед менструацией"},
-            {"Давящая боль", 1, "после сна"},        {"Раздражительность", 1, "перед менструацией"},
-            {"Тошнота при запахе", 1, "от волнения"}, {"Зябкость", 1, "от холода"},
-            {"Зябкость", 2, "псора"},                {"Зябкость", 3, "функциональный"},
+            {"Безразличие", 1, "от утешения"},
+            {"Давящая боль", 1, "перед менструацией"},
+            {"Давящая боль", 1, "после сна"},
+            {"Раздражительность", 1, "перед менструацией"},
+            {"Тошнота при запахе", 1, "от волнения"},
+            {"Зябкость", 1, "от холода"},
+            {"Зябкость", 2, "псора"},
+            {"Зябкость", 3, "функциональный"},
             {"Зябкость", 3, "органный"},
         };
         for (const auto &m : marks) {
@@ -219,9 +222,8 @@ private slots:
         const QStringList grouped = rowsOf(form.ListMRes1);
         const int pm = grouped.indexOf(u"<R>ПЕРЕД <R>МЕНСТРУАЦИЕЙ"_s);
         QVERIFY(pm >= 0);
-        QCOMPARE(grouped.mid(pm + 1, 4),
-                 (QStringList{u"<B>Психика:руб 1"_s, u"+Раздражительность перед менструацией"_s, u"<B>Голова:руб 1"_s,
-                              u"+Давящая боль в левом виске"_s}));
+        QCOMPARE(grouped.mid(pm + 1, 4), (QStringList{u"<B>Психика:руб 1"_s, u"+Раздражительность перед менструацией"_s,
+                                                      u"<B>Голова:руб 1"_s, u"+Давящая боль в левом виске"_s}));
         // Only two go to the repertory: untick every other symptom, set a class and a mark.
         const int keepA = pm + 2, keepB = pm + 4;
         for (int i = 0; i < form.ListMRes1->count(); ++i)
@@ -244,8 +246,8 @@ private slots:
         form.ListSK->setCurrentRow(0);
         form.ComplexFromGrouped();
         QCOMPARE(rowsOf(form.ListSK), (QStringList{u"-№ 1"_s, u"-Давящая боль в левом виске"_s, u"-"_s}));
-        form.ComplexClicked(1, TAnalysisList::PictureA + 2);  // grade "ПАТ"
-        form.ComplexClicked(0, 4);                            // the group is used
+        form.ComplexClicked(1, TAnalysisList::PictureA + 2); // grade "ПАТ"
+        form.ComplexClicked(0, 4);                           // the group is used
         QTimer::singleShot(0, [] {
             auto *krest = qobject_cast<TFormAnalyseKrest *>(QApplication::activeModalWidget());
             QVERIFY(krest);
@@ -275,8 +277,8 @@ private slots:
         shoot(&form, u"analysis-page1-modalities"_s);
         form.RadioButtonMiazm->click();
         QCOMPARE(form.Analysis1().ActiveKind(), 2);
-        QCOMPARE(rowsOf(form.ListMRes1), (QStringList{u"<R>ПСОРА"_s, u"<B>Ощущения и жалобы вообще:"_s,
-                                                      u"+Зябкость, холодные стопы"_s}));
+        QCOMPARE(rowsOf(form.ListMRes1),
+                 (QStringList{u"<R>ПСОРА"_s, u"<B>Ощущения и жалобы вообще:"_s, u"+Зябкость, холодные стопы"_s}));
         form.RadioButtonMod->click();
         for (int p = 1; p < 5; ++p) {
             form.PageControl->setCurrentIndex(p);
@@ -332,7 +334,7 @@ private slots:
         TAnalysisFields fields;
         fields.Analyse2 = {u"от холода|1|2|1//"_s};
         fields.Analyse2Sk = {u"псора/№ 1|1|0||+/Зуд|0|1||"_s};
-        fields.Analyse1 = {u"0*1/1/2"_s};  // another page's: left alone
+        fields.Analyse1 = {u"0*1/1/2"_s}; // another page's: left alone
         form.LoadAnalysis(ques, fields, 2);
         activate(&form);
         QVERIFY(!form.ACT_SAVE->isVisible());
@@ -386,7 +388,7 @@ private slots:
             QTimer::singleShot(0, [&form] {
                 form.Grid()->Select(1);
                 form.ToggleItem(1, 1);
-                form.ACT_EXIT->trigger();  // the answer; a cancel stays, so leave after it
+                form.ACT_EXIT->trigger(); // the answer; a cancel stays, so leave after it
                 if (form.isVisible())
                     form.ACT_EXIT->trigger();
             });
@@ -395,7 +397,7 @@ private slots:
         QVERIFY(!run(MB_No));
         QCOMPARE(sink.texts().value(0), u"Сохранить изменения?"_s);
         QVERIFY(fields.Analyse2.isEmpty());
-        QVERIFY(!run(MB_Cancel));  // stayed, then left without saving
+        QVERIFY(!run(MB_Cancel)); // stayed, then left without saving
         QVERIFY(fields.Analyse2.isEmpty());
         QVERIFY(run(MB_Yes));
         QCOMPARE(fields.Analyse2, TDinArray{u"от холода//"_s});
