@@ -572,9 +572,10 @@ void TestCardfileWindows::newCardAndVisitRoundTrip()
     QCOMPARE(card->Fio, u"Зайцева Ольга"_s);
     QCOMPARE(m_main->Cards()->text(m_main->SelectedCardRow(), 2), u"Гастрит | Мигрень"_s);
 
-    // Reopened from disk: everything is there.
+    // Reopened from disk: everything is there (the old record goes with the reload).
+    const QString fileName = card->FileName;
     m_main->LoadCards();
-    const int row = m_main->Cards()->rowOfFileName(card->FileName);
+    const int row = m_main->Cards()->rowOfFileName(fileName);
     card = m_main->Cards()->cardAt(row);
     QCOMPARE(card->AlDiag, u"Гастрит\\nМигрень"_s);
     QCOMPARE(card->Count(), 1);
