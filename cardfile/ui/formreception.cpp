@@ -308,6 +308,9 @@ void TFormReception::ShowReception(const TReceptionItem &reception, bool complai
     SetTypeIndex(m_data.Kind);
     MemoAnamnesis->setPlainText(m_data.Anamnesis);
     m_ques->LoadField(m_data.QuesFullText());
+    // The modality marks of the analysis ride with their questioning rows,
+    // so that the editor's moves and deletions keep them with their symptoms.
+    m_ques->SetSymptomColumn(TQuesGrid::ColCode, m_data.Analyse2Entries);
     ListSymptoms();
     ListPrescriptions();
     if (DateEdit->isEnabled())
@@ -575,8 +578,20 @@ void TFormReception::updateFollowUpButtons()
 void TFormReception::BEditorClick()
 {
     // The editor works on a copy; the visit takes the grid back on "Сохранить".
-    if (TFormSimpleQues::Edit(this, *m_ques, Editable() ? 1 : 2) && Editable())
-        m_data.SetQuesFullText(m_ques->FieldText());
+    if (!TFormSimpleQues::Edit(this, *m_ques, Editable() ? 1 : 2) || !Editable())
+        return;
+    m_data.SetQuesFullText(m_ques->FieldText());
+    // Rows moved or deleted in the editor took their marks along: ANALYSE2
+    // follows them (left as it was when they all stayed in place).
+    const auto trimmed = [](TDinArray items) {
+        while (!items.isEmpty() && items.last().isEmpty())
+            items.removeLast();
+        return items;
+    };
+    const TDinArray codes = trimmed(m_ques->SymptomColumn(TQuesGrid::ColCode));
+    const qsizetype rows = m_ques->SymptomColumn(TQuesGrid::ColCode).size();
+    if (codes != trimmed(m_data.Analyse2Entries.mid(0, rows)))
+        m_data.Analyse2Entries = codes;
 }
 
 void TFormReception::BAnalyseClick()

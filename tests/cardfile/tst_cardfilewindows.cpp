@@ -749,6 +749,19 @@ void TestCardfileWindows::analysisWindow()
     QCOMPARE(out.AnalyseAdded, u"первая строка\\nвторая"_s);
     QCOMPARE(out.QuesFull, stored.QuesFull);
 
+    // Deleting the first symptom in "Редактор" takes its marks along: the
+    // others stay with their symptoms.
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TFormSimpleQues *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QVERIFY(form->Grid()->DeleteRow(form->Grid()->FirstSymptomRow()));
+        form->ACT_SAVEExecute();
+    });
+    rec.BEditorClick();
+    rec.StoreReception(out);
+    QVERIFY(out.QuesFull.startsWith(u"Страх|Жажда"_s));
+    QCOMPARE(out.Analyse2, u"от тепла//"_s);
+
     // A visit shown read-only opens the analysis read-only and takes nothing back.
     rec.SetMode(2);
     QTimer::singleShot(0, [&] {
@@ -760,7 +773,7 @@ void TestCardfileWindows::analysisWindow()
     rec.BAnalyseClick();
     QCOMPARE(mode, 2);
     rec.StoreReception(out);
-    QCOMPARE(out.Analyse2, u"от холода//;от тепла//"_s);
+    QCOMPARE(out.Analyse2, u"от тепла//"_s);
 }
 
 void TestCardfileWindows::cyclePanels()
