@@ -20,10 +20,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -517,19 +515,17 @@ void TFormAnalyse::GroupedClicked(int row, int x)
 {
     if (row < 0 || row >= m_analysis1.Grouped().size() || m_analysis1.Grouped()[row].IsHeader())
         return;
-    bool changed = false;
     if (x < TAnalysisList::CheckWidth)
-        changed = m_analysis1.SetGroupedTick(row, !m_analysis1.Grouped()[row].Checked);
+        m_analysis1.SetGroupedTick(row, !m_analysis1.Grouped()[row].Checked);
     else if (x >= TAnalysisList::PictureA && x < TAnalysisList::PictureA + TAnalysisList::PictureSize)
-        changed = m_analysis1.AdvanceGroupedField(row, TMSymptom::FieldClass);
+        m_analysis1.AdvanceGroupedField(row, TMSymptom::FieldClass);
     else if (x >= TAnalysisList::PictureB && x < TAnalysisList::PictureB + TAnalysisList::PictureSize)
-        changed = m_analysis1.AdvanceGroupedField(row, TMSymptom::FieldMark);
+        m_analysis1.AdvanceGroupedField(row, TMSymptom::FieldMark);
     // Redraw the row from the record: unchanged in a read-only analysis.
     QListWidgetItem *item = ListMRes1->item(row);
     ListMRes1->SetChecked(row, m_analysis1.Grouped()[row].Checked);
     item->setData(TAnalysisList::PictureARole, m_analysis1.GroupedValue(row, TMSymptom::FieldClass).toInt());
     item->setData(TAnalysisList::PictureBRole, m_analysis1.GroupedValue(row, TMSymptom::FieldMark).toInt());
-    Q_UNUSED(changed);
 }
 
 void TFormAnalyse::GroupedRightClicked(int row)
