@@ -1,4 +1,6 @@
 // rubrica: repertories, case analysis and the patient card file.
+#include "analysis/model/analysisdata.h"
+#include "analysis/ui/formanalyse.h"
 #include "cardfile/ui/formmainrep.h"
 #include "common/model/globalvar.h"
 #include "common/ui/formdialog.h"
@@ -47,6 +49,10 @@ QWidget *createWindows()
         }
         if (name == u"FormWait") {
             CreateFormWait(mainWindow);
+            continue;
+        }
+        if (name == u"FormAnalyse") {
+            new TFormAnalyse(AnalysisData(), mainWindow);
             continue;
         }
         if (name == u"FormDialog") {
