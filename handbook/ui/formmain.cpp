@@ -208,8 +208,12 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         s.browser = new TCustomizedWebBrowser;
         s.browser->setObjectName(QString::fromLatin1(docs[i].browser));
         s.browser->setMinimumWidth(150);
-        connect(s.browser, &TCustomizedWebBrowser::documentComplete, this, [this, kind] {
-            DocumentCompleted(kind);
+        // Only the document the Tag names completes: stopping the blank page
+        // on the way to it reports that page's end too.
+        connect(s.browser, &TCustomizedWebBrowser::documentComplete, this, [this, kind](const QString &file) {
+            const auto &tag = section(kind).tag;
+            if (tag && !file.isEmpty() && file == tag->FileName)
+                DocumentCompleted(kind);
         });
         QToolBar *bar = newBar(QStringLiteral("ToolBar") + tag);
         s.save = newAction(QStringLiteral("ACT_SAVE_") + tag, QStringLiteral("Сохранить"),
@@ -282,12 +286,14 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
     }
 
     // Favourites: the fragment's text beside the tree.
+    QToolBar *favBar = nullptr;
     {
         Section &s = section(HandbookKind::Fav);
         m_favEdit = new QTextEdit;
         m_favEdit->setObjectName(QStringLiteral("FavRichEdit"));
         m_favEdit->setReadOnly(true);
-        QToolBar *bar = newBar(QStringLiteral("ToolBarFav"));
+        favBar = newBar(QStringLiteral("ToolBarFav"));
+        QToolBar *bar = favBar;
         s.find = newAction(QStringLiteral("ACT_FIND_FAV"), QStringLiteral("Поиск"), QStringLiteral("Поиск в избранном"));
         s.find->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
         connect(s.find, &QAction::triggered, this, [this] { OpenFindDialog(HandbookKind::Fav); });
@@ -321,7 +327,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
     PageControl->addWidget(docPages[1]);
     PageControl->addWidget(buildCartsPage());
     PageControl->addWidget(docPages[2]);
-    PageControl->addWidget(buildTreePage(HandbookKind::Fav, m_favEdit, findChild<QToolBar *>(QStringLiteral("ToolBarFav"))));
+    PageControl->addWidget(buildTreePage(HandbookKind::Fav, m_favEdit, favBar));
     static const char *const pageNames[] = {"TabSheetStart", "TabSheetAtlas", "TabSheetMedG", "TabSheetMedA",
                                             "TabSheetCarts", "TabSheetLecture", "TabSheetFavor"};
     for (int i = 0; i < PageControl->count(); ++i)
@@ -552,8 +558,10 @@ void TFormMain::ShowArticle(int kind, const THandbookTree::Node *node)
             s.tag->FileName = temp;
             s.tag->Item = &node->item;
             m_sources[kind] = full;
-            s.browser->navigateBlank();
+            // The blank page only when the document cannot be shown: going
+            // there first would race the document's own navigation.
             if (!ScrambleFile(full, temp, false)) {
+                s.browser->navigateBlank();
                 ShowError(kLoadError, LastDataError());
             } else {
                 m_pendingFiles[kind].insert(temp);
