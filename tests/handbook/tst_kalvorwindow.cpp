@@ -362,6 +362,19 @@ private slots:
         QCOMPARE(m_sink->entries.size(), 1);
     }
 
+    void enterOpensTheSelectedNode()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QTreeView *tree = m_w->TreeView(HandbookKind::MedG);
+        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        tree->setCurrentIndex(nodeIndex(HandbookKind::MedG, {0}));
+        tree->setFocus();
+        QSignalSpy done(m_w->WebBrowser(HandbookKind::MedG), &TCustomizedWebBrowser::documentComplete);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(done.wait(30000));
+        QCOMPARE(m_w->NavigateData(HandbookKind::MedG)->Item->Caption, u"Глава первая"_s);
+    }
+
     void fullScreenHidesTheTree()
     {
         m_w->ShowPage(TFormMain::PageMedG);
