@@ -12,37 +12,53 @@
 namespace {
 
 // Calls f for every non-empty line; CR LF, a lone CR and a lone LF each end a line.
+// The lines are read as bytes: the brackets, dots, "=" and line ends are the
+// same in the code page, and only values are decoded.
 template<typename F>
-void forEachLine(QStringView text, F &&f)
+void forEachLine(QByteArrayView text, F &&f)
 {
+    const char *const data = text.data();
     const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+        const char *at = data + start;
+        const char *end = at;
+        const char *const stop = data + n;
+        while (end < stop && *end != '\n' && *end != '\r')
             ++end;
-        if (end > start)
-            f(text.mid(start, end - start));
-        start = end + 1;
+        if (end > at)
+            f(QByteArrayView(at, end - at));
+        start = (end - data) + 1;
     }
+}
+
+QString decoded(QByteArrayView bytes)
+{
+    return Cp1251::decode(bytes.data(), bytes.size());
 }
 
 // The FORMAT value of section SETTINGS, read with the ini file's own rules
 // (sections and keys in any letter case, the first section of the name).
 QString formatValue(const QByteArray &plain)
 {
-    qsizetype start = 0, from = -1, to = plain.size();
+    // Only lines that open a section are looked at closely: the catalogue's
+    // items are many, its settings a few lines.
+    const char *const data = plain.constData();
     const qsizetype n = plain.size();
+    qsizetype start = 0, from = -1, to = n;
     while (start < n) {
         qsizetype end = start;
-        while (end < n && plain[end] != '\n' && plain[end] != '\r')
+        while (end < n && data[end] != '\n' && data[end] != '\r')
             ++end;
-        const QByteArray line = plain.mid(start, end - start).trimmed();
-        if (line.startsWith('[')) {
+        qsizetype first = start;
+        while (first < end && (data[first] == ' ' || data[first] == '\t'))
+            ++first;
+        if (first < end && data[first] == '[') {
             if (from >= 0) {
                 to = start;
                 break;
             }
+            const QByteArray line = plain.mid(first, end - first).trimmed();
             const qsizetype close = line.indexOf(']');
             const QString name = Cp1251::decode(line.mid(1, close < 0 ? -1 : close - 1)).trimmed();
             if (Cp1251::equalsNoCase(name, u"SETTINGS"))
@@ -81,7 +97,7 @@ struct LevelBuilder
     }
 };
 
-int iconValue(QStringView value)
+int iconValue(QByteArrayView value)
 {
     bool ok = false;
     const int v = value.toInt(&ok, 10);
@@ -89,27 +105,27 @@ int iconValue(QStringView value)
 }
 
 // Applies the keys every tree file knows; false for any other key.
-bool applyCommonKey(THandbookTree::Node *node, QStringView key, QStringView value)
+bool applyCommonKey(THandbookTree::Node *node, QByteArrayView key, QByteArrayView value)
 {
-    if (key == u"CAPTION")
-        node->item.Caption = value.toString();
-    else if (key == u"LINK")
-        node->item.Link = value.toString();
-    else if (key == u"ARTICLE")
-        node->item.Article = value.toString();
-    else if (key == u"ICON")
+    if (key == "CAPTION")
+        node->item.Caption = decoded(value);
+    else if (key == "LINK")
+        node->item.Link = decoded(value);
+    else if (key == "ARTICLE")
+        node->item.Article = decoded(value);
+    else if (key == "ICON")
         node->icon = iconValue(value);
     else
         return false;
     return true;
 }
 
-std::pair<QStringView, QStringView> splitKey(QStringView line)
+std::pair<QByteArrayView, QByteArrayView> splitKey(QByteArrayView line)
 {
-    const qsizetype eq = line.indexOf(u'=');
+    const qsizetype eq = line.indexOf('=');
     if (eq < 0)
-        return {line, QStringView()};
-    return {line.left(eq), line.mid(eq + 1)};
+        return {line, QByteArrayView()};
+    return {line.first(eq), line.sliced(eq + 1)};
 }
 
 // A value written on one line: a line break inside would start a new entry.
@@ -192,23 +208,22 @@ bool THandbookData::LoadCatalogue(const QByteArray &plain)
         ShowWarning(HandbookText::OldFormat());
         return false;
     }
-    const QString text = Cp1251::decode(plain);
     THandbookTree *section = nullptr;  // nullptr: settings, or before any section line
     THandbookTree::Node *current = nullptr;
     LevelBuilder levels;
-    forEachLine(text, [&](QStringView line) {
-        if (line[0] == u'[') {
+    forEachLine(plain, [&](QByteArrayView line) {
+        if (line[0] == '[') {
             THandbookTree *next = nullptr;
             bool isSection = true;
-            if (line == u"[SETTINGS]")
+            if (line == "[SETTINGS]")
                 next = nullptr;
-            else if (line == u"[ATLAS]")
+            else if (line == "[ATLAS]")
                 next = &m_atlas;
-            else if (line == u"[MED]")
+            else if (line == "[MED]")
                 next = &m_medg;
-            else if (line == u"[MEDA]")
+            else if (line == "[MEDA]")
                 next = &m_meda;
-            else if (line == u"[LECT]")
+            else if (line == "[LECT]")
                 next = &m_lect;
             else
                 isSection = false;
@@ -220,7 +235,7 @@ bool THandbookData::LoadCatalogue(const QByteArray &plain)
                 current = nullptr;
                 return;
             }
-            current = section ? levels.add(*section, line.count(u'.')) : nullptr;
+            current = section ? levels.add(*section, line.count('.')) : nullptr;
             return;
         }
         if (!current)
@@ -228,12 +243,12 @@ bool THandbookData::LoadCatalogue(const QByteArray &plain)
         const auto [key, value] = splitKey(line);
         if (applyCommonKey(current, key, value))
             return;
-        if (key == u"CD")
-            current->item.CD = value.toString();
-        else if (key == u"SOUND")
-            current->item.Sound = value.toString();
-        else if (key == u"UNUSED")
-            current->item.Excluded = value.toString();
+        if (key == "CD")
+            current->item.CD = decoded(value);
+        else if (key == "SOUND")
+            current->item.Sound = decoded(value);
+        else if (key == "UNUSED")
+            current->item.Excluded = decoded(value);
     });
     for (THandbookTree *t : trees)
         t->endLoad();
@@ -260,17 +275,16 @@ bool THandbookData::LoadFavourites(const QString &path, QString *error)
 void THandbookData::ParseFavourites(const QByteArray &bytes)
 {
     m_fav.beginLoad();
-    const QString text = Cp1251::decode(bytes);
     bool inFavourites = false;
     THandbookTree::Node *current = nullptr;
     LevelBuilder levels;
-    forEachLine(text, [&](QStringView line) {
-        if (line == u"[FAV]") {
+    forEachLine(bytes, [&](QByteArrayView line) {
+        if (line == "[FAV]") {
             inFavourites = true;
             return;
         }
-        if (line[0] == u'[') {
-            current = inFavourites ? levels.add(m_fav, line.count(u'.')) : nullptr;
+        if (line[0] == '[') {
+            current = inFavourites ? levels.add(m_fav, line.count('.')) : nullptr;
             return;
         }
         if (current) {
@@ -322,12 +336,11 @@ bool THandbookData::LoadBookmarks(const QString &path, QString *error)
 void THandbookData::ParseBookmarks(const QByteArray &bytes)
 {
     m_bookmarks.clear();
-    const QString text = Cp1251::decode(bytes);
     TBookmark *current = nullptr;
-    forEachLine(text, [&](QStringView line) {
-        if (line == u"[BOOKMARK]")
+    forEachLine(bytes, [&](QByteArrayView line) {
+        if (line == "[BOOKMARK]")
             return;
-        if (line[0] == u'[') {
+        if (line[0] == '[') {
             m_bookmarks.append(TBookmark());
             current = &m_bookmarks.last();
             return;
@@ -335,12 +348,12 @@ void THandbookData::ParseBookmarks(const QByteArray &bytes)
         if (!current)
             return;
         const auto [key, value] = splitKey(line);
-        if (key == u"CAPTION")
-            current->Caption = value.toString();
-        else if (key == u"ARTICLE")
-            current->Path = value.toString();
-        else if (key == u"LINK")
-            current->Position = value.toString();
+        if (key == "CAPTION")
+            current->Caption = decoded(value);
+        else if (key == "ARTICLE")
+            current->Path = decoded(value);
+        else if (key == "LINK")
+            current->Position = decoded(value);
     });
 }
 

@@ -84,19 +84,22 @@ void THandbookTree::clear()
 
 int THandbookTree::pruneList(std::vector<std::unique_ptr<Node>> &list)
 {
+    // Compacted in place: a tree with nothing to prune allocates nothing.
     int removed = 0;
-    std::vector<std::unique_ptr<Node>> kept;
-    kept.reserve(list.size());
-    for (auto &n : list) {
-        if (n->item.Excluded == QLatin1String("1")) {
-            removed += countOf(n.get());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->item.Excluded == QLatin1String("1")) {
+            removed += countOf(list[i].get());
+            list[i].reset();
             continue;
         }
-        removed += pruneList(n->children);
-        n->row = int(kept.size());
-        kept.push_back(std::move(n));
+        removed += pruneList(list[i]->children);
+        if (kept != i)
+            list[kept] = std::move(list[i]);
+        list[kept]->row = int(kept);
+        ++kept;
     }
-    list.swap(kept);
+    list.resize(kept);
     return removed;
 }
 
