@@ -184,10 +184,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
     zoomIn->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     zoomOut->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     zoomOrig->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    for (QAction *a : {zoomIn, zoomOut, zoomOrig}) {
+    for (QAction *a : {zoomIn, zoomOut, zoomOrig})
         atlasBar->addAction(a);
-        addAction(a);
-    }
     connect(zoomIn, &QAction::triggered, this, &TFormMain::ACT_ZOOMINExecute);
     connect(zoomOut, &QAction::triggered, this, &TFormMain::ACT_ZOOMOUTExecute);
     connect(zoomOrig, &QAction::triggered, this, &TFormMain::ACT_ZOOMORIGExecute);
@@ -219,12 +217,14 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         s.save = newAction(QStringLiteral("ACT_SAVE_") + tag, QStringLiteral("Сохранить"),
                            QStringLiteral("Сохранить документ в файл"));
         s.save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        s.save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
         connect(s.save, &QAction::triggered, this, [this, kind] { SaveDocument(kind); });
         bar->addAction(s.save);
         if (kind != HandbookKind::Lect) {
             s.find = newAction(QStringLiteral("ACT_FIND_") + tag, QStringLiteral("Поиск"),
                                QStringLiteral("Поиск в оглавлении"));
             s.find->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+            s.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
             connect(s.find, &QAction::triggered, this, [this, kind] { OpenFindDialog(kind); });
             bar->addAction(s.find);
         }
@@ -236,6 +236,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         s.full = newAction(QStringLiteral("ACT_FULLSCREEN_") + tag, QStringLiteral("Развернуть"),
                            QStringLiteral("Скрыть или показать оглавление"));
         s.full->setCheckable(true);
+        s.full->setShortcut(QKeySequence(Qt::Key_F11));
         s.full->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
         connect(s.full, &QAction::toggled, this, [this, kind](bool on) { SetFullScreen(kind, on); });
         bar->addAction(s.full);
@@ -296,10 +297,12 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         QToolBar *bar = favBar;
         s.find = newAction(QStringLiteral("ACT_FIND_FAV"), QStringLiteral("Поиск"), QStringLiteral("Поиск в избранном"));
         s.find->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        s.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         connect(s.find, &QAction::triggered, this, [this] { OpenFindDialog(HandbookKind::Fav); });
         s.full = newAction(QStringLiteral("ACT_FULLSCREEN_FAV"), QStringLiteral("Развернуть"),
                            QStringLiteral("Скрыть или показать оглавление"));
         s.full->setCheckable(true);
+        s.full->setShortcut(QKeySequence(Qt::Key_F11));
         s.full->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
         connect(s.full, &QAction::toggled, this, [this](bool on) { SetFullScreen(HandbookKind::Fav, on); });
         QAction *go = newAction(QStringLiteral("ACT_GOTO"), QStringLiteral("Перейти к исходному"),
@@ -401,6 +404,13 @@ QWidget *TFormMain::buildTreePage(int kind, QWidget *preview, QToolBar *bar)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter, 1);
     layout->addWidget(bar);
+    // The bar's short-cuts work anywhere on its own page only: the sections
+    // share them.
+    for (QAction *a : bar->actions())
+        if (!a->shortcut().isEmpty()) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            page->addAction(a);
+        }
     return page;
 }
 
