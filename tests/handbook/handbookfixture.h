@@ -4,6 +4,7 @@
 // catalogue and content files under Data/.
 #include "common/model/cp1251.h"
 #include "common/model/scramblefile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,13 @@ inline QByteArray crlf(const QStringList &lines)
     return out;
 }
 
+// The fixture file with its folders; false when the write failed (the
+// failure is already recorded).
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    writeFile(path, bytes);
+    return !QTest::currentTestFailed();
 }
 
 inline bool writeScrambled(const QString &path, QByteArray bytes)
