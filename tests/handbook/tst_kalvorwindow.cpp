@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -362,11 +364,49 @@ private slots:
         QCOMPARE(m_sink->entries.size(), 1);
     }
 
+    void aPageLeftBeforeItLoadedLeavesNoCopy()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QVERIFY(open(HandbookKind::MedG, {0}, false));
+        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(TempDirectory() + u"/doc.htm"_s), 10000);
+        QVERIFY(!QFile::exists(TempDirectory() + u"/other.htm"_s));
+        QCOMPARE(m_w->NavigateData(HandbookKind::MedG)->Item->Caption, u"Вторая глава"_s);
+    }
+
+    void atlasDragScrolls()
+    {
+        m_w->ShowPage(TFormMain::PageAtlas);
+        TAtlasView *v = m_w->AtlasView();
+        m_w->OpenNode(HandbookKind::Atlas, nodeIndex(HandbookKind::Atlas, {0, 0}));
+        v->SetImageSize(QSize(3000, 3000));
+        QTRY_VERIFY(v->horizontalScrollBar()->isVisible() && v->verticalScrollBar()->isVisible());
+        QCOMPARE(v->Image()->cursor().shape(), Qt::SizeAllCursor);
+        v->horizontalScrollBar()->setValue(500);
+        v->verticalScrollBar()->setValue(500);
+        QWidget *image = v->Image();
+        const QPoint press = image->mapFrom(v, QPoint(100, 100));
+        QTest::mousePress(image, Qt::LeftButton, {}, press);
+        // Two moves 21 pixels left and 10 up of the press point: each scrolls by
+        // half the distance from it (10.5 -> 10, 5 -> 5), the press point stays.
+        for (int i = 0; i < 2; ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(image->mapFrom(v, QPoint(79, 90))),
+                             image->mapToGlobal(QPointF(image->mapFrom(v, QPoint(79, 90)))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(image, &move);
+        }
+        QTest::mouseRelease(image, Qt::LeftButton, {}, image->mapFrom(v, QPoint(79, 90)));
+        QCOMPARE(v->horizontalScrollBar()->value(), 520);
+        QCOMPARE(v->verticalScrollBar()->value(), 510);
+        v->SetImageSize(QSize(100, 100));
+        QCOMPARE(v->Image()->cursor().shape(), Qt::ArrowCursor);
+    }
+
     void enterOpensTheSelectedNode()
     {
         m_w->ShowPage(TFormMain::PageMedG);
         QTreeView *tree = m_w->TreeView(HandbookKind::MedG);
-        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        QVERIFY(open(HandbookKind::MedG, {1}, false));  // a missing file: nothing shown
         tree->setCurrentIndex(nodeIndex(HandbookKind::MedG, {0}));
         tree->setFocus();
         QSignalSpy done(m_w->WebBrowser(HandbookKind::MedG), &TCustomizedWebBrowser::documentComplete);
