@@ -420,7 +420,10 @@ bool buildDemoHandbook(const QString &demoDir, const QString &outDir, QString *e
     for (const auto &[link, body] : std::as_const(fragments))
         if (!writeScrambledBytes(underData(outDir, link), Cp1251::encode(body), error))
             return false;
-    if (!writePlain(outDir + QStringLiteral("/settings2.ini"), fav, error))
+    // The user's own favourites and bookmarks are never replaced: the demo's
+    // go only into a folder that has none.
+    const QString favPath = outDir + QStringLiteral("/settings2.ini");
+    if (!QFileInfo::exists(favPath) && !writePlain(favPath, fav, error))
         return false;
 
     QStringList markLines;
@@ -435,7 +438,8 @@ bool buildDemoHandbook(const QString &demoDir, const QString &outDir, QString *e
         marks << QStringLiteral("[BOOKMARK%1.]").arg(mark++) << QStringLiteral("CAPTION=") + f.value(0)
               << QStringLiteral("ARTICLE=") + f.value(1) << QStringLiteral("LINK=") + f.value(2);
     }
-    return writePlain(outDir + QStringLiteral("/settings3.ini"), marks, error);
+    const QString marksPath = outDir + QStringLiteral("/settings3.ini");
+    return QFileInfo::exists(marksPath) || writePlain(marksPath, marks, error);
 }
 
 void printTree(const THandbookTree &tree)
