@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QCoreApplication>
@@ -140,6 +139,7 @@ TCustomizedWebBrowser::TCustomizedWebBrowser(QWidget *parent)
 
 TCustomizedWebBrowser::~TCustomizedWebBrowser()
 {
+    *m_alive = false;
     if (g_handler)
         g_handler->setResources(m_host, {});
 }
@@ -237,9 +237,10 @@ void TCustomizedWebBrowser::runTextRange(const QString &call, std::function<void
     // The page's own scripts cannot see or replace the library: it runs in
     // the program's separate script world.
     const QString script = QString::fromUtf8(kTextRangeLibrary) + u'.' + call + u';';
-    QPointer<TCustomizedWebBrowser> self(this);
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant &v) {
-        if (self && done)
+    // The page answers pending scripts while it is destroyed, when this view
+    // is no more: the flag the destructor clears keeps done from running then.
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [alive = m_alive, done](const QVariant &v) {
+        if (*alive && done)
             done(v);
     });
 }

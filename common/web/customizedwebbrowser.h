@@ -6,6 +6,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 
 class QWebEngineProfile;
 
@@ -79,6 +80,7 @@ private:
     QString m_file;
     QUrl m_expected;
     QString m_host;  // this view's part of the served address space
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The profile every web view of the program shares: no disk cache, no
