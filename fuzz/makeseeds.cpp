@@ -187,5 +187,16 @@ int main(int argc, char **argv)
     }
 
     seed("password", QStringLiteral("user.sp"), readAll(bin + QStringLiteral("/user.sp")));
+
+    // The handbook: its catalogue (plain), favourites and bookmarks as one input.
+    {
+        QByteArray catalogue;
+        if (UnscrambleToMemory(bin + QStringLiteral("/settings.dat"), catalogue)) {
+            const QByteArray fav = readAll(bin + QStringLiteral("/settings2.ini"));
+            const QByteArray marks = readAll(bin + QStringLiteral("/settings3.ini"));
+            seed("kalvor", QStringLiteral("demo"), joined({catalogue, fav, marks}));
+            seed("kalvor", QStringLiteral("demo-head"), joined({head(catalogue, 2048, "["), fav, marks}));
+        }
+    }
     return 0;
 }
