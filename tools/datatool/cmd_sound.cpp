@@ -3,9 +3,14 @@
 
 #include "handbook/model/mpegplayer.h"
 
+#include "common/model/inifile.h"
+
+#include <QDir>
 #include <QFile>
 
 namespace {
+
+constexpr char kDemoDiscFolder[] = "LectureDiscs";
 
 int play(const QStringList &args)
 {
@@ -40,6 +45,35 @@ int play(const QStringList &args)
     return 0;
 }
 
+// The demo lecture recordings, as if the lecture discs had been copied to a
+// folder of the program folder; kalvor's ini names that folder unless the
+// practitioner has set another one.
+bool buildDemoSound(const QString &demoDir, const QString &outDir, QString *error)
+{
+    const QDir source(demoDir + QStringLiteral("/handbook/sound"));
+    const QString target = outDir + u'/' + QLatin1String(kDemoDiscFolder);
+    if (!QDir().mkpath(target)) {
+        *error = QStringLiteral("cannot create ") + target;
+        return false;
+    }
+    for (const QString &name : source.entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name)) {
+        const QString to = target + u'/' + name;
+        QFile::remove(to);
+        if (!QFile::copy(source.filePath(name), to)) {
+            *error = QStringLiteral("cannot copy ") + name;
+            return false;
+        }
+    }
+    const QString ini = outDir + QStringLiteral("/kalvor.ini");
+    if (IniReadText(ini, QStringLiteral("SOUND"), QStringLiteral("DISCFOLDER"), QString()).isEmpty()
+        && !IniWriteText(ini, QStringLiteral("SOUND"), QStringLiteral("DISCFOLDER"), QLatin1String(kDemoDiscFolder))) {
+        *error = QStringLiteral("cannot write ") + ini;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
+DATATOOL_REGISTER(DemoStep{72, QStringLiteral("handbook: lecture sound"), buildDemoSound})
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("play"), QStringLiteral("play FILE --pcm OUT"), play})
