@@ -5,6 +5,7 @@
 #include "common/ui/formsplash.h"
 #include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "repertory/ui/formcoupling.h"
 #include "repertory/ui/formrepertorize.h"
 
 namespace {
@@ -42,6 +43,10 @@ QWidget *createWindows()
         }
         if (name == u"FormRepertorize") {
             new TFormRepertorize(mainWindow);
+            continue;
+        }
+        if (name == u"FormCoupling") {
+            (new TFormCoupling(mainWindow))->AttachTo(FormRepertorize());
             continue;
         }
         if (name == u"FormDialog") {
