@@ -102,7 +102,11 @@ TFormCoupling::TFormCoupling(QWidget *parent) : QDialog(parent)
     }
     TreeViewBooks->expandAll();
     TreeViewBooks->setItemsExpandable(false);
-    TreeViewBooks->setFixedHeight(rows * (TreeViewBooks->fontMetrics().height() + 4) + 8);
+    // Tall enough for every node, no taller.
+    int rowHeight = TreeViewBooks->sizeHintForRow(0);
+    if (rowHeight <= 0)
+        rowHeight = TreeViewBooks->fontMetrics().height() + 2;
+    TreeViewBooks->setFixedHeight(rows * rowHeight + 2 * TreeViewBooks->frameWidth() + 4);
     connect(TreeViewBooks, &QTreeWidget::currentItemChanged, this, [this] { TreeViewBooksChange(); });
 
     auto *findPanel = new QWidget(left);
@@ -211,7 +215,7 @@ TFormCoupling::TFormCoupling(QWidget *parent) : QDialog(parent)
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({280, 820});
+    split->setSizes({340, 760});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(split);
