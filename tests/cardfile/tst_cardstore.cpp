@@ -9,6 +9,7 @@
 #include "common/model/inifile.h"
 #include "fulldisk.h"
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,6 @@ namespace {
 QByteArray cp(const QString &s)
 {
     return Cp1251::encode(s);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 void setWritable(const QString &path, bool writable)

@@ -4,6 +4,7 @@
 
 #include "common/model/cp1251.h"
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,19 +18,6 @@
 namespace {
 
 using Files = QMap<QString, QByteArray>;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 void writeFiles(const QString &folder, const Files &files)
 {

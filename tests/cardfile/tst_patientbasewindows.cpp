@@ -5,6 +5,7 @@
 #include "cardfile/ui/patientbasecommands.h"
 
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,17 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
 
 class TestPatientBaseWindows : public QObject
 {
