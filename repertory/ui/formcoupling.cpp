@@ -114,6 +114,7 @@ TFormCoupling::TFormCoupling(QWidget *parent) : QDialog(parent)
     EPreparationFind->setObjectName(QStringLiteral("EPreparationFind"));
     EPreparationFind->setToolTip(QStringLiteral("Поиск раздела по названию. Введите первые буквы названия"));
     connect(EPreparationFind, &QLineEdit::textChanged, this, [this] { EPreparationFindChange(); });
+    connect(EPreparationFind, &QLineEdit::returnPressed, this, &TFormCoupling::BFindNextClick);
     BFindNext = new QToolButton(findPanel);
     BFindNext->setObjectName(QStringLiteral("BFindNext"));
     BFindNext->setText(QStringLiteral(">"));
@@ -156,6 +157,8 @@ TFormCoupling::TFormCoupling(QWidget *parent) : QDialog(parent)
     BDelete = new QPushButton(QStringLiteral("Удалить >"), PanelListBoxPrepsBtn);
     BDelete->setObjectName(QStringLiteral("BDelete"));
     BDelete->setFlat(true);
+    // Enter in the search field must never remove an entry.
+    BDelete->setAutoDefault(false);
     BDelete->setToolTip(QStringLiteral("Удалить препарат из списка сравнения"));
     connect(BDelete, &QPushButton::clicked, this, &TFormCoupling::BDeleteClick);
     auto *sideLayout = new QVBoxLayout(PanelListBoxPrepsBtn);

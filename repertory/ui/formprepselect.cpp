@@ -67,6 +67,9 @@ TFormPrepSelect::TFormPrepSelect(const QStringList &remedies, QWidget *parent) :
         }
         EPreparationFindChange();
     });
+    // Enter takes the remedy found into the memo, as a double click does.
+    connect(EPreparationFind, &QLineEdit::returnPressed, this,
+            [this] { ListPreparationAllDblClick(ListPreparationAll->currentRow()); });
     ListPreparationAll = new QListWidget(this);
     ListPreparationAll->setObjectName(QStringLiteral("ListPreparationAll"));
     ListPreparationAll->setToolTip(QStringLiteral("Список всех препаратов"));

@@ -453,8 +453,10 @@ private slots:
         form->EPreparationFind->setText(QStringLiteral("SUL"));
         QCOMPARE(form->ListBoxPreps->currentItem()->text(), QStringLiteral("SULPHURICUM ACIDUM"));
         QVERIFY(form->View(1)->toPlainText().contains(QStringLiteral("SULPHURICUM ACIDUM")));
-        form->BFindNextClick();
+        // Enter in the field goes on to the next entry; it never deletes one.
+        QTest::keyClick(form->EPreparationFind, Qt::Key_Return);
         QCOMPARE(form->ListBoxPreps->currentItem()->text(), QStringLiteral("SULPHUR"));
+        QCOMPARE(form->ListBoxPreps->count(), 12);
         RecordingSink sink;
         form->ListBoxPreps->setCurrentRow(0);
         form->BDeleteClick();
@@ -537,6 +539,9 @@ private slots:
         dialog.EPreparationFind->setText(QStringLiteral("ars-"));
         dialog.EPreparationFindChange();
         QCOMPARE(dialog.ListPreparationAll->currentRow(), 1);
+        QTest::keyClick(dialog.EPreparationFind, Qt::Key_Return);
+        QCOMPARE(dialog.MemoPrep->toPlainText(), QStringLiteral("ars-i"));
+        dialog.MemoPrep->clear();
         dialog.EPreparationFind->setText(QStringLiteral("b"));
         dialog.EPreparationFindChange();
         QCOMPARE(dialog.ListPreparationAll->currentRow(), -1);
