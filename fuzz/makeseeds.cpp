@@ -5,6 +5,8 @@
 // (several files of one input joined by Fuzz::FileSeparator).
 #include "fuzzsupport.h"
 
+#include "common/model/officepackage.h"
+
 #include "cardfile/model/patientbase.h"
 #include "common/model/scramblefile.h"
 #include "readers/model/encyclopedia.h"
@@ -122,6 +124,21 @@ int main(int argc, char **argv)
     if (!baseFiles.empty())
         seed("patientbase", QStringLiteral("demo.dbp"), WriteBaseArchive(baseFiles));
 
+    // Office templates, whole and as their main parts.
+    const QByteArray word = readAll(bin + QStringLiteral("/Медкарта.dotx"));
+    const QByteArray excel = readAll(bin + QStringLiteral("/Реперторизация.xltx"));
+    seed("officetemplate", QStringLiteral("word.dotx"), "W" + word);
+    seed("officetemplate", QStringLiteral("excel.xltx"), "X" + excel);
+    {
+        TOfficePackage p;
+        if (p.LoadBytes(word, nullptr))
+            seed("officetemplate", QStringLiteral("document.xml"), "D" + p.Part(QStringLiteral("word/document.xml")));
+        if (p.LoadBytes(excel, nullptr)) {
+            seed("officetemplate", QStringLiteral("sheet1.xml"), "S" + p.Part(QStringLiteral("xl/worksheets/sheet1.xml")));
+            seed("officetemplate", QStringLiteral("styles.xml"), "T" + p.Part(QStringLiteral("xl/styles.xml")));
+        }
+    }
+
     // Reader files.
     const QByteArray icd = readAll(bin + QStringLiteral("/icdviewdb.dat"));
     const QByteArray mm = readAll(bin + QStringLiteral("/mmpuredb.dat"));
@@ -142,6 +159,14 @@ int main(int argc, char **argv)
         if (book.readArticle(i, &rtf, &error))
             seed("rtfreader", QStringLiteral("article-%1.rtf").arg(i), rtf);
     }
+    // The comparison's books and tables, each with the Orvel correspondences.
+    const QByteArray rules = readAll(bin + QStringLiteral("/preparations_cor.ini"));
+    for (const char *name : {"setwik", "orvel", "ashlo", "tmodal1"}) {
+        const QString base = bin + u'/' + QLatin1String(name);
+        seed("coupling", QLatin1String(name),
+             joined({readAll(base + QStringLiteral(".dat")), readAll(base + QStringLiteral(".ndx")), rules}));
+    }
+
     THandbook handbook;
     handbook.load(bin + QStringLiteral("/pelmardb.dat"));
     for (int n = 0; n < handbook.tree().nodeCount(); ++n)
@@ -170,5 +195,16 @@ int main(int argc, char **argv)
     }
 
     seed("password", QStringLiteral("user.sp"), readAll(bin + QStringLiteral("/user.sp")));
+
+    // The handbook: its catalogue (plain), favourites and bookmarks as one input.
+    {
+        QByteArray catalogue;
+        if (UnscrambleToMemory(bin + QStringLiteral("/settings.dat"), catalogue)) {
+            const QByteArray fav = readAll(bin + QStringLiteral("/settings2.ini"));
+            const QByteArray marks = readAll(bin + QStringLiteral("/settings3.ini"));
+            seed("kalvor", QStringLiteral("demo"), joined({catalogue, fav, marks}));
+            seed("kalvor", QStringLiteral("demo-head"), joined({head(catalogue, 2048, "["), fav, marks}));
+        }
+    }
     return 0;
 }

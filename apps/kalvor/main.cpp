@@ -1,7 +1,8 @@
 // kalvor: the reference handbook.
 #include "common/model/globalvar.h"
-#include "common/ui/placeholderwindow.h"
+#include "common/ui/formsplash.h"
 #include "common/ui/startup.h"
+#include "handbook/ui/formmain.h"
 
 int main(int argc, char **argv)
 {
@@ -12,6 +13,10 @@ int main(int argc, char **argv)
     start.passwordFile = QStringLiteral("user.sp");
     start.workTimer = true;
     start.setCurrentDirectory = true;
-    start.createWindows = [] { return new TPlaceholderWindow(QStringLiteral("FormMain"), QStringLiteral("Справочник гомеопата")); };
+    start.createWindows = [] { return new TFormMain; };
+    start.loadData = [](QWidget *w) {
+        SplashProtocol(QStringLiteral("Загрузка данных..."));
+        static_cast<TFormMain *>(w)->LoadHandbookData(GlobalVar().dataDir());
+    };
     return StartProgram(argc, argv, start);
 }

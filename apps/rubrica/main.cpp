@@ -1,10 +1,14 @@
 // rubrica: repertories, case analysis and the patient card file.
+#include "analysis/model/analysisdata.h"
+#include "analysis/ui/formanalyse.h"
 #include "cardfile/ui/formmainrep.h"
 #include "common/model/globalvar.h"
 #include "common/ui/formdialog.h"
 #include "common/ui/formsplash.h"
+#include "common/ui/formwait.h"
 #include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "repertory/ui/formcoupling.h"
 #include "repertory/ui/formrepertorize.h"
 
 namespace {
@@ -42,6 +46,18 @@ QWidget *createWindows()
         }
         if (name == u"FormRepertorize") {
             new TFormRepertorize(mainWindow);
+            continue;
+        }
+        if (name == u"FormWait") {
+            CreateFormWait(mainWindow);
+            continue;
+        }
+        if (name == u"FormAnalyse") {
+            new TFormAnalyse(AnalysisData(), mainWindow);
+            continue;
+        }
+        if (name == u"FormCoupling") {
+            (new TFormCoupling(mainWindow))->AttachTo(FormRepertorize());
             continue;
         }
         if (name == u"FormDialog") {

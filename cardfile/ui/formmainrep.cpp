@@ -141,6 +141,8 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     m_cards->sortByColumn(TCardListModel::ColFio);
     m_day->sortByColumn(TCalendarDayModel::ColTime);
     m_lastBaseFile.clear();
+    m_cartPrint = [this] { ACT_CART_PRINTExecute(); };
+    m_planningPrint = [this] { ACT_PLANNING_PRINTExecute(); };
     CreateCardFolder();
     ShowPage(PageStart);
     UpdateCardCommands();

@@ -62,10 +62,12 @@ public:
     void UpdateCardCommands();
     void UpdateCalendarCommands();
 
-    // The printing commands, whose documents are built elsewhere: without a
-    // hook they stay disabled.
+    // The printing commands; without a hook they stay disabled. The window
+    // sets its own: the Word documents of the card and of the day list.
     void SetCartPrintCommand(std::function<void()> command);
     void SetPlanningPrintCommand(std::function<void()> command);
+    void ACT_CART_PRINTExecute();
+    void ACT_PLANNING_PRINTExecute();
 
     void ACT_NEWExecute();
     void ACT_EDITExecute();

@@ -5,8 +5,10 @@
 #include "cardfile/model/receptionitem.h"
 
 #include "analysis/model/quesgrid.h"
+#include "analysis/ui/formanalyse.h"
 #include "analysis/ui/formsimpleques.h"
 #include "analysis/ui/quesgridview.h"
+#include "common/model/markup.h"
 #include "common/model/messages.h"
 #include "common/ui/minimizeprogram.h"
 #include "repertory/ui/formrepertorize.h"
@@ -255,6 +257,9 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
 
     resize(1000, 700);
     setMinimumSize(760, 520);
+    // The analysis window of the program, when there is one.
+    if (FormAnalyse())
+        m_analyse = [](TFormReception *r) { return r->OpenAnalysis(); };
     updateFollowUpButtons();
     ResetReception();
 }
@@ -303,6 +308,9 @@ void TFormReception::ShowReception(const TReceptionItem &reception, bool complai
     SetTypeIndex(m_data.Kind);
     MemoAnamnesis->setPlainText(m_data.Anamnesis);
     m_ques->LoadField(m_data.QuesFullText());
+    // The modality marks of the analysis ride with their questioning rows,
+    // so that the editor's moves and deletions keep them with their symptoms.
+    m_ques->SetSymptomColumn(TQuesGrid::ColCode, m_data.Analyse2Entries);
     ListSymptoms();
     ListPrescriptions();
     if (DateEdit->isEnabled())
@@ -570,14 +578,83 @@ void TFormReception::updateFollowUpButtons()
 void TFormReception::BEditorClick()
 {
     // The editor works on a copy; the visit takes the grid back on "Сохранить".
-    if (TFormSimpleQues::Edit(this, *m_ques, Editable() ? 1 : 2) && Editable())
-        m_data.SetQuesFullText(m_ques->FieldText());
+    if (!TFormSimpleQues::Edit(this, *m_ques, Editable() ? 1 : 2) || !Editable())
+        return;
+    m_data.SetQuesFullText(m_ques->FieldText());
+    // Rows moved or deleted in the editor took their marks along: ANALYSE2
+    // follows them (left as it was when they all stayed in place).
+    const auto trimmed = [](TDinArray items) {
+        while (!items.isEmpty() && items.last().isEmpty())
+            items.removeLast();
+        return items;
+    };
+    const TDinArray codes = trimmed(m_ques->SymptomColumn(TQuesGrid::ColCode));
+    const qsizetype rows = m_ques->SymptomColumn(TQuesGrid::ColCode).size();
+    if (codes != trimmed(m_data.Analyse2Entries.mid(0, rows)))
+        m_data.Analyse2Entries = codes;
 }
 
 void TFormReception::BAnalyseClick()
 {
     if (m_analyse)
         m_analyse(this);
+}
+
+bool TFormReception::OpenAnalysis()
+{
+    TFormAnalyse *form = FormAnalyse();
+    if (!form)
+        return false;
+    const bool edit = Editable();
+    TAnalysisFields fields{m_data.QuesVesterEntries, m_data.QuesPimEntries, m_data.Analyse1Entries,
+                           m_data.Analyse2Entries,   m_data.Analyse2SkItems, m_data.Analyse3Entries,
+                           m_data.AddedText};
+    form->SetRepertoryCommand([this](const QList<TCheckedItem> &items) { SendToRepertory(items); });
+    const QString quesBefore = m_ques->FieldText();
+    const bool saved = form->OpenAnalysis(*m_ques, fields, edit ? 1 : 2);
+    form->SetRepertoryCommand({});
+    StringGridQues->viewport()->update();
+    if (!saved || !edit)
+        return false;
+    // An untouched questioning keeps its stored text.
+    if (m_ques->FieldText() != quesBefore)
+        m_data.SetQuesFullText(m_ques->FieldText());
+    m_data.QuesVesterEntries = fields.QuesVester;
+    m_data.QuesPimEntries = fields.QuesPim;
+    m_data.Analyse1Entries = fields.Analyse1;
+    m_data.Analyse2Entries = fields.Analyse2;
+    m_data.Analyse2SkItems = fields.Analyse2Sk;
+    m_data.Analyse3Entries = fields.Analyse3;
+    m_data.AddedText = fields.AddedText;
+    return true;
+}
+
+void TFormReception::SendToRepertory(const QList<TCheckedItem> &items)
+{
+    TFormRepertorize *rep = FormRepertorize();
+    if (!rep)
+        return;
+    // The marked items show beside the repertory while it is open for this visit.
+    QListWidget *list = rep->ListChecked();
+    list->clear();
+    for (const TCheckedItem &i : items) {
+        auto *item = new QListWidgetItem(i.Text, list);
+        if (i.Header) {
+            item->setFlags(Qt::ItemIsEnabled);
+        } else {
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(i.Checked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    rep->CheckedHint = [list](int row) {
+        const QListWidgetItem *item = list->item(row);
+        return item ? StripMarkup(item->text()) : QString();
+    };
+    rep->ShowCheckedPanel(true);
+    BRepertoryClick();
+    rep->ShowCheckedPanel(false);
+    rep->CheckedHint = {};
+    list->clear();
 }
 
 void TFormReception::BPrimaryReactionClick()

@@ -21,6 +21,7 @@ class QTableWidget;
 class QTimeEdit;
 class QTreeWidget;
 class TQuesGrid;
+struct TCheckedItem;
 class TQuesGridView;
 struct TCartItem;
 struct TReceptionItem;
@@ -72,6 +73,13 @@ public:
     void BRepertoryClick();
     void BEditorClick();
     void BAnalyseClick();
+    // "Анализ": the program's analysis window for this visit (read-only for a
+    // visit that is only shown); the analyses and the notes come back on
+    // "Сохранить". False when nothing came back.
+    bool OpenAnalysis();
+    // The analysis window's "В реперториум": the repertory opens for this
+    // visit with the marked items in its side panel.
+    void SendToRepertory(const QList<TCheckedItem> &items);
     void BPrimaryReactionClick();
     void BDiaryClick();
     void BRestartClick();

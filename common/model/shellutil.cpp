@@ -54,6 +54,12 @@ void SetDocumentOpener(std::function<bool(const QUrl &)> f)
     opener() = std::move(f);
 }
 
+bool OpenWithDesktop(const QString &path)
+{
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+}
+
 int OpenDocument(QObject *, const QString &pathOrAddress)
 {
     int code = ShellOpenOk;

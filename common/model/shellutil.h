@@ -20,6 +20,10 @@ int OpenDocument(QObject *owner, const QString &pathOrAddress);
 // The English reason of a failure code, empty for codes without one.
 QString ShellErrorText(int code);
 
+// Hands a local file to the desktop's application for it, without a message
+// box; false when none takes it. Uses the replaced opener in tests.
+bool OpenWithDesktop(const QString &path);
+
 // Tests replace the desktop opener; nullptr restores it.
 void SetDocumentOpener(std::function<bool(const QUrl &)> opener);
 

@@ -1,6 +1,11 @@
 #include "customizedwebbrowser.h"
 
 #include <QBuffer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QWebEngineScript>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +18,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -132,6 +139,7 @@ TCustomizedWebBrowser::TCustomizedWebBrowser(QWidget *parent)
 
 TCustomizedWebBrowser::~TCustomizedWebBrowser()
 {
+    *m_alive = false;
     if (g_handler)
         g_handler->setResources(m_host, {});
 }
@@ -207,4 +215,120 @@ void TCustomizedWebBrowser::pageLoaded(bool)
     // The page is not a step the user goes back to.
     page()->history()->clear();
     emit documentComplete(m_file);
+}
+
+namespace {
+
+const char *const kTextRangeLibrary =
+#include "webtextrange.js.inc"
+    ;
+
+QString jsString(const QString &text)
+{
+    // A one-element JSON array carries any text safely into the script.
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+} // namespace
+
+void TCustomizedWebBrowser::runTextRange(const QString &call, std::function<void(const QVariant &)> done)
+{
+    // The page's own scripts cannot see or replace the library: it runs in
+    // the program's separate script world.
+    const QString script = QString::fromUtf8(kTextRangeLibrary) + u'.' + call + u';';
+    // The page answers pending scripts while it is destroyed, when this view
+    // is no more: the flag the destructor clears keeps done from running then.
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [alive = m_alive, done](const QVariant &v) {
+        if (*alive && done)
+            done(v);
+    });
+}
+
+QVariant TCustomizedWebBrowser::runTextRangeNow(const QString &call, int timeoutMs)
+{
+    QEventLoop loop;
+    QVariant result;
+    bool answered = false;
+    auto alive = std::make_shared<bool>(true);
+    runTextRange(call, [&, alive](const QVariant &v) {
+        if (!*alive)
+            return;
+        result = v;
+        answered = true;
+        loop.quit();
+    });
+    if (!answered) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    *alive = false;
+    return result;
+}
+
+void TCustomizedWebBrowser::DocumentText(std::function<void(const QString &)> done)
+{
+    runTextRange(QStringLiteral("documentText()"), [done](const QVariant &v) { if (done) done(v.toString()); });
+}
+
+void TCustomizedWebBrowser::SelectedText(std::function<void(const QString &)> done)
+{
+    runTextRange(QStringLiteral("selectedText()"), [done](const QVariant &v) { if (done) done(v.toString()); });
+}
+
+void TCustomizedWebBrowser::SelectionOffset(std::function<void(int)> done)
+{
+    runTextRange(QStringLiteral("selectionOffset()"), [done](const QVariant &v) {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (done)
+            done(ok ? n : -1);
+    });
+}
+
+void TCustomizedWebBrowser::SelectRange(int offset, int length, std::function<void()> done)
+{
+    runTextRange(QStringLiteral("selectRange(%1, %2)").arg(offset).arg(length), [done](const QVariant &) {
+        if (done)
+            done();
+    });
+}
+
+void TCustomizedWebBrowser::FindAndSelect(const QString &text, std::function<void(int)> done)
+{
+    runTextRange(QStringLiteral("findAndSelect(") + jsString(text) + u')', [done](const QVariant &v) {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (done)
+            done(ok ? n : -1);
+    });
+}
+
+QString TCustomizedWebBrowser::DocumentTextNow(int timeoutMs)
+{
+    return runTextRangeNow(QStringLiteral("documentText()"), timeoutMs).toString();
+}
+
+QString TCustomizedWebBrowser::SelectedTextNow(int timeoutMs)
+{
+    return runTextRangeNow(QStringLiteral("selectedText()"), timeoutMs).toString();
+}
+
+int TCustomizedWebBrowser::SelectionOffsetNow(int timeoutMs)
+{
+    bool ok = false;
+    const int n = runTextRangeNow(QStringLiteral("selectionOffset()"), timeoutMs).toInt(&ok);
+    return ok ? n : -1;
+}
+
+void TCustomizedWebBrowser::SelectRangeNow(int offset, int length, int timeoutMs)
+{
+    runTextRangeNow(QStringLiteral("selectRange(%1, %2)").arg(offset).arg(length), timeoutMs);
+}
+
+int TCustomizedWebBrowser::FindAndSelectNow(const QString &text, int timeoutMs)
+{
+    bool ok = false;
+    const int n = runTextRangeNow(QStringLiteral("findAndSelect(") + jsString(text) + u')', timeoutMs).toInt(&ok);
+    return ok ? n : -1;
 }

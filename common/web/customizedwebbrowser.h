@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QWebEngineView>
 
+#include <functional>
+#include <memory>
+
 class QWebEngineProfile;
 
 // The programs' web view. It shows local pages only: HTML files directly, and
@@ -34,6 +37,34 @@ public:
     // The file shown last (empty for the blank page).
     QString currentFile() const { return m_file; }
 
+    // Text ranges of the page shown. One character unit throughout: the
+    // page's rendered text, each run of white space one blank and each line
+    // break CR LF, counted in UTF-16 units, so that an offset and a length
+    // taken from a selection select the same text after a reload. The page
+    // answers asynchronously; done runs on the answer.
+    // The plain text of the whole body.
+    void DocumentText(std::function<void(const QString &)> done);
+    // The plain text of the selection.
+    void SelectedText(std::function<void(const QString &)> done);
+    // Characters from the start of the body to the start of the selection;
+    // -1 when the selection holds no text.
+    void SelectionOffset(std::function<void(int)> done);
+    // Selects length characters from offset and scrolls them to the top of
+    // the view (0, 0 goes to the top of the document).
+    void SelectRange(int offset, int length, std::function<void()> done = {});
+    // Selects the first occurrence of text (any letter case) and scrolls it
+    // to the top; when there is none the view goes to the top. done gets the
+    // offset found, -1 for none.
+    void FindAndSelect(const QString &text, std::function<void(int)> done = {});
+
+    // The same, waiting for the page's answer (at most timeoutMs; then the
+    // empty text, or -1).
+    QString DocumentTextNow(int timeoutMs = 10000);
+    QString SelectedTextNow(int timeoutMs = 10000);
+    int SelectionOffsetNow(int timeoutMs = 10000);
+    void SelectRangeNow(int offset, int length, int timeoutMs = 10000);
+    int FindAndSelectNow(const QString &text, int timeoutMs = 10000);
+
 signals:
     // The page has finished loading; file is the one given to navigateFile(),
     // empty for other pages.
@@ -43,10 +74,13 @@ private:
     void showResources(const QString &mainPath, const QHash<QString, TWebResource> &resources);
     void go(const QUrl &url);
     void pageLoaded(bool ok);
+    void runTextRange(const QString &call, std::function<void(const QVariant &)> done);
+    QVariant runTextRangeNow(const QString &call, int timeoutMs);
 
     QString m_file;
     QUrl m_expected;
     QString m_host;  // this view's part of the served address space
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The profile every web view of the program shares: no disk cache, no

@@ -147,6 +147,7 @@ TFormRepertorize::TFormRepertorize(QWidget *parent) : QDialog(parent)
     m_panelChecked->hide();
 
     buildToolbar();
+    SetPrintCommand([this] { ACT_PRINTExecute(); });
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->addWidget(m_panelChecked);

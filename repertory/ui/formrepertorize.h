@@ -70,6 +70,8 @@ public:
     static std::function<QString(QWidget *, const QString &caption, const QString &start)> &OpenFileDialog();
     static std::function<QString(QWidget *, const QString &caption, const QString &start)> &SaveFileDialog();
 
+    // "Печать": both pages into an Excel workbook.
+    void ACT_PRINTExecute();
     void ACT_OPENFILEExecute();
     void ACT_SAVEFILEExecute();
     void ACT_SAVEExecute();

@@ -1,7 +1,10 @@
 // The card file's windows as the practitioner uses them, offscreen: modal
 // windows are answered through the dialog seam, messages through the
 // recording sink.
+#include "analysis/model/analysisdata.h"
 #include "analysis/model/quesgrid.h"
+#include "analysis/ui/analysislist.h"
+#include "analysis/ui/formanalyse.h"
 #include "analysis/ui/formsimpleques.h"
 #include "analysis/ui/quesgridview.h"
 #include "cardfile/model/calendarmodel.h"
@@ -19,6 +22,9 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
+#include "common/model/officebridge.h"
+#include "common/model/shellutil.h"
+#include "common/ui/officejob.h"
 #include "common/ui/formdialog.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
@@ -109,6 +115,7 @@ private slots:
     void searchWrapsAround();
     void commandsFollowSelection();
     void exportThenImportBase();
+    void printCardAndDay();
     void planFromCalendarAndTurnIntoVisit();
     void planDialogNeedsPatient();
     void moveAndDeleteAppointment();
@@ -119,6 +126,7 @@ private slots:
     void repertoryKeepsUninstalledIds();
     void readOnlyVisit();
     void questioningEditor();
+    void analysisWindow();
     void complaintKeys();
     void unreadableReceptionsTakeNoAppointment();
 
@@ -351,15 +359,60 @@ void TestCardfileWindows::commandsFollowSelection()
     m_main->SelectCardRow(2);
     QVERIFY(m_main->ACT_EDIT->isEnabled());
     QVERIFY(m_main->ACT_DELETE->isEnabled());
-    // Printing comes with its documents: until then disabled.
-    QVERIFY(!m_main->ACT_CART_PRINT->isEnabled());
+    QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
     QVERIFY(m_main->ACT_IMPORT->isEnabled());
     QVERIFY(m_main->ACT_EXPORT->isEnabled());
-    m_main->SetCartPrintCommand([] {});
+    // Without its hook printing is off.
+    m_main->SetCartPrintCommand({});
+    QVERIFY(!m_main->ACT_CART_PRINT->isEnabled());
+    m_main->SetCartPrintCommand([this] { m_main->ACT_CART_PRINTExecute(); });
     QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
     m_main->SetCurrentCategory(u"<нет>"_s);
     QVERIFY(!m_main->ACT_FIND_CART->isEnabled());
     QVERIFY(!m_main->ACT_EDIT->isEnabled());
+}
+
+void TestCardfileWindows::printCardAndDay()
+{
+    const QString data = GlobalVar().dataDir();
+    for (const QString &name : {u"Медкарта.dotx"_s, u"Расписание.dotx"_s})
+        QVERIFY(QFile::copy(QStringLiteral(SUITE_BIN_DIR) + u'/' + name, data + u'/' + name));
+    SetExportFolder(data + u"/docs"_s);
+    QList<QUrl> opened;
+    SetDocumentOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    // A visit today with a rubric of a repertory this folder lacks.
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    auto visit = std::make_unique<TReceptionItem>();
+    InitReception(card, *visit);
+    visit->Symps = u"7*7*7"_s;
+    card->append(std::move(visit));
+    // The repertorization window's own case survives the card's export.
+    m_rep->SetCaseSymptoms({u"1*2*3"_s, u"t:4*5*6"_s});
+    const QStringList kept = m_rep->UninstalledCaseSymptoms();
+
+    m_main->ShowPage(TFormMainRep::PageCarts);
+    m_main->SelectCardRow(0);
+    QVERIFY(m_main->ACT_CART_PRINT->isEnabled());
+    m_main->ACT_CART_PRINT->trigger();
+    QCOMPARE(m_sink->texts(), QStringList{u"Завершено."_s});
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened[0].toLocalFile().startsWith(data + u"/docs/Медкарта "_s + card->Fio));
+    QCOMPARE(m_rep->UninstalledCaseSymptoms(), kept);
+
+    m_sink->clear();
+    m_main->ShowPage(TFormMainRep::PageCalendar);
+    m_main->SetCalendarDate(QDate::currentDate());
+    m_main->RebuildDayList();
+    QVERIFY(m_main->ACT_PLANNING_PRINT->isEnabled());
+    m_main->ACT_PLANNING_PRINT->trigger();
+    QCOMPARE(m_sink->texts(), QStringList{u"Завершено."_s});
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(opened[1].toLocalFile().endsWith(QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u".docx"_s));
+    SetDocumentOpener(nullptr);
+    SetExportFolder(QString());
 }
 
 void TestCardfileWindows::exportThenImportBase()
@@ -568,9 +621,10 @@ void TestCardfileWindows::newCardAndVisitRoundTrip()
     QCOMPARE(card->Fio, u"Зайцева Ольга"_s);
     QCOMPARE(m_main->Cards()->text(m_main->SelectedCardRow(), 2), u"Гастрит | Мигрень"_s);
 
-    // Reopened from disk: everything is there.
+    // Reopened from disk: everything is there (the old record goes with the reload).
+    const QString fileName = card->FileName;
     m_main->LoadCards();
-    const int row = m_main->Cards()->rowOfFileName(card->FileName);
+    const int row = m_main->Cards()->rowOfFileName(fileName);
     card = m_main->Cards()->cardAt(row);
     QCOMPARE(card->AlDiag, u"Гастрит\\nМигрень"_s);
     QCOMPARE(card->Count(), 1);
@@ -682,6 +736,93 @@ void TestCardfileWindows::questioningEditor()
     });
     rec.BEditorClick();
     QCOMPARE(grid->Cell(TQuesGrid::ColText, first), u"Мигрень"_s);
+}
+
+void TestCardfileWindows::analysisWindow()
+{
+    // Without the program's analysis window the button stays disabled.
+    {
+        TFormReception rec;
+        QVERIFY(!rec.BAnalyse->isEnabled());
+    }
+    TAnalysisData data;
+    data.Modalities.LoadText(u"m=от холода-3\r\nm=от тепла\r\nmi=псора\r\nup=органный\r\n"_s);
+    TFormAnalyse analyse(data);
+    TFormReception rec;
+    QVERIFY(rec.BAnalyse->isEnabled());
+    rec.ResetReception();
+    TReceptionItem stored;
+    stored.QuesFull = u"Тревога\\nСтрах|Жажда|"_s;
+    stored.Analyse1 = u"0*1/1/2"_s;
+    stored.Analyse2 = u";от тепла//"_s;
+    stored.AnalyseAdded = u"первая строка"_s;
+    rec.ShowReception(stored);
+
+    // In the analysis: a modality for the first symptom, its row sent to the
+    // repertory (which shows the marked items beside it), then "Сохранить".
+    DialogScript script;
+    QStringList beside;
+    bool panelShown = false;
+    script.then([&](QDialog *d) {
+        auto *rep = static_cast<TFormRepertorize *>(d);
+        panelShown = rep->ListChecked()->parentWidget()->isVisibleTo(rep);
+        for (int i = 0; i < rep->ListChecked()->count(); ++i) {
+            const QListWidgetItem *item = rep->ListChecked()->item(i);
+            beside << ((item->flags() & Qt::ItemIsUserCheckable) ? (item->checkState() == Qt::Checked ? u"+"_s : u"-"_s)
+                                                                  : QString()) + item->text();
+        }
+        beside << rep->CheckedHint(0);
+        return int(QDialog::Rejected);
+    });
+    int mode = 0;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TFormAnalyse *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        mode = form->Mode();
+        form->Grid()->Select(form->Grid()->FirstSymptomRow());
+        form->ToggleItem(1, 0);
+        form->BRepertory4->click();
+        form->MemoAdded->setPlainText(u"первая строка\nвторая"_s);
+        form->ACT_SAVE->trigger();
+    });
+    rec.BAnalyseClick();
+    QCOMPARE(mode, 1);
+    QVERIFY(panelShown);
+    QCOMPARE(beside, (QStringList{u"<R>ОТ <R>ХОЛОДА"_s, u"<B>Психика:руб 1"_s, u"+Тревога"_s, u"<R>ОТ <R>ТЕПЛА"_s,
+                                  u"<B>Психика:руб 1"_s, u"+Страх"_s, u"ОТ ХОЛОДА"_s}));
+    QVERIFY(!m_rep->ListChecked()->parentWidget()->isVisibleTo(m_rep));
+    TReceptionItem out;
+    rec.StoreReception(out);
+    QCOMPARE(out.Analyse2, u"от холода//;от тепла//"_s);
+    QCOMPARE(out.Analyse1, stored.Analyse1);  // another page's field, as it was
+    QCOMPARE(out.AnalyseAdded, u"первая строка\\nвторая"_s);
+    QCOMPARE(out.QuesFull, stored.QuesFull);
+
+    // Deleting the first symptom in "Редактор" takes its marks along: the
+    // others stay with their symptoms.
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TFormSimpleQues *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QVERIFY(form->Grid()->DeleteRow(form->Grid()->FirstSymptomRow()));
+        form->ACT_SAVEExecute();
+    });
+    rec.BEditorClick();
+    rec.StoreReception(out);
+    QVERIFY(out.QuesFull.startsWith(u"Страх|Жажда"_s));
+    QCOMPARE(out.Analyse2, u"от тепла//"_s);
+
+    // A visit shown read-only opens the analysis read-only and takes nothing back.
+    rec.SetMode(2);
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TFormAnalyse *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        mode = form->Mode();
+        form->ACT_EXIT->trigger();
+    });
+    rec.BAnalyseClick();
+    QCOMPARE(mode, 2);
+    rec.StoreReception(out);
+    QCOMPARE(out.Analyse2, u"от тепла//"_s);
 }
 
 void TestCardfileWindows::cyclePanels()

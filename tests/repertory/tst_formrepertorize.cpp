@@ -10,6 +10,8 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
+#include "common/model/officebridge.h"
+#include "common/model/shellutil.h"
 #include "common/model/scramblefile.h"
 
 #include "recordingsink.h"
@@ -164,6 +166,37 @@ private slots:
         m_form->LoadAll();
     }
     void cleanup() { m_form.reset(); }
+
+    void printWorkbook()
+    {
+        // "Печать": both pages into a workbook, "Рез" as the window shows it.
+        QTemporaryDir docs;
+        QVERIFY(QFile::copy(QStringLiteral(SUITE_BIN_DIR) + u"/Реперторизация.xltx"_s,
+                            m_dir.filePath(u"Реперторизация.xltx"_s)));
+        SetExportFolder(docs.path());
+        QList<QUrl> opened;
+        SetDocumentOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        RecordingSink sink;
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"t:0*0*-1"_s});
+        orvel()->ACT_SYMPTOM_VIEWRES->setChecked(true);
+        QVERIFY(m_form->ACT_PRINT->isEnabled());
+        m_form->ACT_PRINT->trigger();
+        SetDocumentOpener(nullptr);
+        SetExportFolder(QString());
+        QFile::remove(m_dir.filePath(u"Реперторизация.xltx"_s));
+        QCOMPARE(sink.texts(), QStringList{u"Завершено."_s});
+        QCOMPARE(opened.size(), 1);
+        TExcelWorkbook book;
+        QVERIFY(book.Open(opened[0].toLocalFile(), nullptr));
+        QVERIFY(opened[0].toLocalFile().endsWith(u".xlsx"_s));
+        for (int p = 0; p < 2; ++p) {
+            QCOMPARE(book.Sheet(p)->CellText(2, 1), u"Количество совпадений"_s);
+            QCOMPARE(book.Sheet(p)->CellText(1, 2), m_form->Repertories().Page(p).Results().RowAt(0).Name);
+        }
+    }
 
     void notInstalledPage()
     {

@@ -1,0 +1,17 @@
+#include "analysisfields.h"
+
+#include <QStringList>
+
+QString NotesToAddedText(const QString &notes)
+{
+    QStringList lines;
+    for (const QString &l : notes.split(u'\n'))
+        if (!l.isEmpty())
+            lines << l;
+    return lines.join(QStringLiteral("\\n"));
+}
+
+QString AddedTextToNotes(const QString &added)
+{
+    return SplitLines(added).join(u'\n');
+}

@@ -1,0 +1,803 @@
+#include "formmain.h"
+
+#include "handbook/model/handbookcontent.h"
+#include "handbook/ui/atlasview.h"
+#include "handbook/ui/findtreedialog.h"
+#include "handbook/ui/handbookicons.h"
+
+#include "common/model/cp1251.h"
+#include "common/model/delutil.h"
+#include "common/model/fileutil.h"
+#include "common/model/globalvar.h"
+#include "common/model/messages.h"
+#include "common/model/scramblefile.h"
+#include "common/model/tempfolder.h"
+#include "common/model/textutil.h"
+#include "common/ui/formabout.h"
+#include "common/web/customizedwebbrowser.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kLoadError = QStringLiteral("Ошибка загрузки данных");
+
+QString defaultSave(QWidget *parent, const QString &title, const QString &name)
+{
+    QFileDialog dialog(parent, title, name, QStringLiteral("Все файлы(*.*) (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFilter(dialog.filter() | QDir::Hidden);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+// The short captions of the action bar, padded with blanks to one width.
+QString padded(const QString &caption, int width)
+{
+    const int missing = qMax(0, width - int(caption.size()));
+    return QString(missing / 2, u' ') + caption + QString(missing - missing / 2, u' ');
+}
+
+} // namespace
+
+std::function<QString(QWidget *, const QString &, const QString &)> &TFormMain::SaveFileDialog()
+{
+    static std::function<QString(QWidget *, const QString &, const QString &)> f = defaultSave;
+    return f;
+}
+
+QAction *TFormMain::newAction(const QString &name, const QString &caption, const QString &hint)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    a->setToolTip(hint);
+    a->setStatusTip(hint);
+    return a;
+}
+
+QToolBar *TFormMain::newBar(const QString &name)
+{
+    auto *bar = new QToolBar;
+    bar->setObjectName(name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    return bar;
+}
+
+TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    const QList<QIcon> images = HandbookIcons::images();
+
+    // The section trees.
+    static const char *const treeNames[] = {"AtlasTreeView", "MedGTreeView", "MedATreeView", "LectTreeView",
+                                            "FavTreeView"};
+    for (int kind = HandbookKind::Atlas; kind <= HandbookKind::Fav; ++kind) {
+        Section &s = section(kind);
+        s.kind = kind;
+        s.tree = m_data.tree(kind);
+        s.tree->setImages(images);
+        s.view = new QTreeView;
+        s.view->setObjectName(QString::fromLatin1(treeNames[kind - HandbookKind::Atlas]));
+        s.view->setHeaderHidden(true);
+        s.view->setModel(s.tree);
+        s.view->setUniformRowHeights(true);
+        s.view->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto *load = new QAction(QStringLiteral("Загрузить содержимое"), s.view);
+        load->setObjectName(QStringLiteral("ACT_BUILD_LOAD"));
+        load->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+        load->setShortcutContext(Qt::WidgetShortcut);
+        s.view->addAction(load);
+        connect(load, &QAction::triggered, this, [this, kind] { OpenNode(kind, section(kind).view->currentIndex()); });
+        connect(s.view, &QTreeView::clicked, this, [this, kind](const QModelIndex &i) { OpenNode(kind, i); });
+        connect(s.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, kind] { UpdateCommandState(kind); });
+    }
+
+    // The action bar: six pages in one radio group, then about and exit.
+    struct PageDef
+    {
+        const char *name;
+        const char16_t *caption, *shortCaption, *hint;
+        const char *icon;
+        int page;
+    };
+    static const PageDef pages[] = {
+        {"ACT_ATLAS", u"Атлас", u"Атлас", u"Атлас", "atlas", PageAtlas},
+        {"ACT_MEDG", u"Гомеопатическая литература", u"Гом. литература", u"Гомеопатическая литература", "medg",
+         PageMedG},
+        {"ACT_MEDA", u"Аллопатическая литература", u"Алл. литература", u"Аллопатическая литература", "meda",
+         PageMedA},
+        {"ACT_CARTS", u"Разбор пациентов на семинаре", u"Разбор пациентов", u"Разбор пациентов на семинаре",
+         "carts", PageCarts},
+        {"ACT_LECT", u"Материалы лекций и конференций", u"Материалы лекций", u"Материалы лекций и конференций",
+         "lect", PageLect},
+        {"ACT_FAV", u"Избранное", u"Избранное", u"Избранные главы", "fav", PageFav},
+    };
+    constexpr int barWidth = 16;  // the longest short caption
+    m_pageGroup = new QActionGroup(this);
+    ToolBarMain = new QToolBar(this);
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setMovable(false);
+    ToolBarMain->setFloatable(false);
+    ToolBarMain->setOrientation(Qt::Vertical);
+    ToolBarMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBarMain->setIconSize(QSize(32, 32));
+    int number = 1;
+    for (const PageDef &d : pages) {
+        QAction *a = newAction(QString::fromLatin1(d.name), padded(QString::fromUtf16(d.shortCaption), barWidth),
+                               QString::fromUtf16(d.hint));
+        a->setIconText(a->text());
+        a->setToolTip(QString::fromUtf16(d.caption));
+        a->setIcon(HandbookIcons::command(d.icon));
+        a->setCheckable(true);
+        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + number++)));
+        m_pageGroup->addAction(a);
+        m_pageActions[d.page] = a;
+        const int page = d.page;
+        connect(a, &QAction::triggered, this, [this, page] { ShowPage(page); });
+        ToolBarMain->addAction(a);
+    }
+    QAction *about = newAction(QStringLiteral("ACT_ABOUT"), padded(QStringLiteral("О программе"), barWidth),
+                               QStringLiteral("О программе"));
+    about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    QAction *exitAction = newAction(QStringLiteral("ACT_EXIT"), padded(QStringLiteral("Выход"), barWidth),
+                                    QStringLiteral("Выход"));
+    exitAction->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(about, &QAction::triggered, this, [this] { ShowAbout(this); });
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+    ToolBarMain->addAction(about);
+    ToolBarMain->addAction(exitAction);
+    addToolBar(Qt::LeftToolBarArea, ToolBarMain);
+
+    // Atlas: zoom commands under the picture.
+    m_atlasView = new TAtlasView;
+    QToolBar *atlasBar = newBar(QStringLiteral("ToolBarAtlas"));
+    QAction *zoomIn = newAction(QStringLiteral("ACT_ZOOMIN"), QStringLiteral("Увеличить"), QStringLiteral("Увеличить"));
+    QAction *zoomOut = newAction(QStringLiteral("ACT_ZOOMOUT"), QStringLiteral("Уменьшить"), QStringLiteral("Уменьшить"));
+    QAction *zoomOrig = newAction(QStringLiteral("ACT_ZOOMORIG"), QStringLiteral("Полностью"),
+                                  QStringLiteral("Исходный размер рисунка"));
+    zoomIn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    zoomOrig->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomIn->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    zoomOut->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    zoomOrig->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    for (QAction *a : {zoomIn, zoomOut, zoomOrig})
+        atlasBar->addAction(a);
+    connect(zoomIn, &QAction::triggered, this, &TFormMain::ACT_ZOOMINExecute);
+    connect(zoomOut, &QAction::triggered, this, &TFormMain::ACT_ZOOMOUTExecute);
+    connect(zoomOrig, &QAction::triggered, this, &TFormMain::ACT_ZOOMORIGExecute);
+
+    // The three document sections: a browser and the bottom bar each.
+    static const struct
+    {
+        int kind;
+        const char *tag, *browser;
+    } docs[] = {{HandbookKind::MedG, "MEDG", "MedGWebBrowser"},
+                {HandbookKind::MedA, "MEDA", "MedAWebBrowser"},
+                {HandbookKind::Lect, "LECT", "LectWebBrowser"}};
+    QWidget *docPages[3];
+    for (int i = 0; i < 3; ++i) {
+        const int kind = docs[i].kind;
+        const QString tag = QString::fromLatin1(docs[i].tag);
+        Section &s = section(kind);
+        s.browser = new TCustomizedWebBrowser;
+        s.browser->setObjectName(QString::fromLatin1(docs[i].browser));
+        s.browser->setMinimumWidth(150);
+        // Only the document the Tag names completes: stopping the blank page
+        // on the way to it reports that page's end too.
+        connect(s.browser, &TCustomizedWebBrowser::documentComplete, this, [this, kind](const QString &file) {
+            const auto &tag = section(kind).tag;
+            if (tag && !file.isEmpty() && file == tag->FileName)
+                DocumentCompleted(kind);
+        });
+        QToolBar *bar = newBar(QStringLiteral("ToolBar") + tag);
+        s.save = newAction(QStringLiteral("ACT_SAVE_") + tag, QStringLiteral("Сохранить"),
+                           QStringLiteral("Сохранить документ в файл"));
+        s.save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        s.save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        connect(s.save, &QAction::triggered, this, [this, kind] { SaveDocument(kind); });
+        bar->addAction(s.save);
+        if (kind != HandbookKind::Lect) {
+            s.find = newAction(QStringLiteral("ACT_FIND_") + tag, QStringLiteral("Поиск"),
+                               QStringLiteral("Поиск в оглавлении"));
+            s.find->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+            s.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+            connect(s.find, &QAction::triggered, this, [this, kind] { OpenFindDialog(kind); });
+            bar->addAction(s.find);
+        }
+        s.favour = newAction(QStringLiteral("ACT_FAVOR_") + tag, QStringLiteral("Избранное"),
+                             QStringLiteral("Добавить выделенный текст в избранное"));
+        s.favour->setIcon(HandbookIcons::command("favadd"));
+        connect(s.favour, &QAction::triggered, this, [this, kind] { if (m_favouriteCommand) m_favouriteCommand(kind); });
+        bar->addAction(s.favour);
+        s.full = newAction(QStringLiteral("ACT_FULLSCREEN_") + tag, QStringLiteral("Развернуть"),
+                           QStringLiteral("Скрыть или показать оглавление"));
+        s.full->setCheckable(true);
+        s.full->setShortcut(QKeySequence(Qt::Key_F11));
+        s.full->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+        connect(s.full, &QAction::toggled, this, [this, kind](bool on) { SetFullScreen(kind, on); });
+        bar->addAction(s.full);
+        s.bookmark = newAction(QStringLiteral("ACT_BOOKMARK_") + tag, QStringLiteral("Закладка"),
+                               QStringLiteral("Закладки документа"));
+        s.bookmark->setIcon(HandbookIcons::command("bookmark"));
+        connect(s.bookmark, &QAction::triggered, this, [this, kind] { if (m_bookmarkCommand) m_bookmarkCommand(kind); });
+        bar->addAction(s.bookmark);
+        QWidget *preview = s.browser;
+        if (kind == HandbookKind::Lect) {
+            // The sound panel: the item's sound files; playing them is not built yet.
+            auto *panel = new QWidget;
+            panel->setObjectName(QStringLiteral("PanelSound"));
+            auto *row = new QHBoxLayout(panel);
+            row->setContentsMargins(0, 0, 0, 0);
+            m_sounds = new QComboBox(panel);
+            m_sounds->setObjectName(QStringLiteral("CBSOUNDS"));
+            m_sounds->setMinimumWidth(200);
+            auto *soundLabel = new QLabel(QStringLiteral("Звук:"), panel);
+            soundLabel->setBuddy(m_sounds);
+            row->addWidget(soundLabel);
+            row->addWidget(m_sounds, 1);
+            auto *soundBar = newBar(QStringLiteral("ToolBarSound"));
+            const struct
+            {
+                const char *name;
+                const char16_t *caption, *hint;
+                QStyle::StandardPixmap icon;
+            } sounds[] = {{"ACT_PLAY", u"Восп", u"Воспроизвести аудио", QStyle::SP_MediaPlay},
+                          {"ACT_PAUSE", u"Пауза", u"Пауза аудио", QStyle::SP_MediaPause},
+                          {"ACT_STOP", u"Стоп", u"Остановить аудио", QStyle::SP_MediaStop}};
+            for (const auto &d : sounds) {
+                QAction *a = newAction(QString::fromLatin1(d.name), QString::fromUtf16(d.caption),
+                                       QString::fromUtf16(d.hint));
+                a->setIcon(style()->standardIcon(d.icon));
+                a->setEnabled(false);
+                soundBar->addAction(a);
+            }
+            row->addWidget(soundBar);
+            auto *box = new QWidget;
+            auto *col = new QVBoxLayout(box);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->addWidget(s.browser, 1);
+            col->addWidget(panel);
+            preview = box;
+        }
+        docPages[i] = buildTreePage(kind, preview, bar);
+    }
+
+    // Favourites: the fragment's text beside the tree.
+    QToolBar *favBar = nullptr;
+    {
+        Section &s = section(HandbookKind::Fav);
+        m_favEdit = new QTextEdit;
+        m_favEdit->setObjectName(QStringLiteral("FavRichEdit"));
+        m_favEdit->setReadOnly(true);
+        favBar = newBar(QStringLiteral("ToolBarFav"));
+        QToolBar *bar = favBar;
+        s.find = newAction(QStringLiteral("ACT_FIND_FAV"), QStringLiteral("Поиск"), QStringLiteral("Поиск в избранном"));
+        s.find->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        s.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        connect(s.find, &QAction::triggered, this, [this] { OpenFindDialog(HandbookKind::Fav); });
+        s.full = newAction(QStringLiteral("ACT_FULLSCREEN_FAV"), QStringLiteral("Развернуть"),
+                           QStringLiteral("Скрыть или показать оглавление"));
+        s.full->setCheckable(true);
+        s.full->setShortcut(QKeySequence(Qt::Key_F11));
+        s.full->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+        connect(s.full, &QAction::toggled, this, [this](bool on) { SetFullScreen(HandbookKind::Fav, on); });
+        QAction *go = newAction(QStringLiteral("ACT_GOTO"), QStringLiteral("Перейти к исходному"),
+                                QStringLiteral("Перейти к исходному документу"));
+        go->setIcon(HandbookIcons::command("goto"));
+        connect(go, &QAction::triggered, this, [this] { if (m_gotoCommand) m_gotoCommand(); });
+        for (QAction *a : {s.find, s.full, go})
+            bar->addAction(a);
+    }
+
+    m_caption = new QLabel;
+    m_caption->setObjectName(QStringLiteral("PanelCaption"));
+    QFont captionFont = m_caption->font();
+    captionFont.setPointSize(captionFont.pointSize() + 5);
+    captionFont.setBold(true);
+    m_caption->setFont(captionFont);
+    m_caption->setStyleSheet(QStringLiteral("color: rgb(0, 0, 160); padding: 4px;"));
+    m_caption->setMinimumHeight(QFontMetrics(captionFont).height() + 10);
+
+    PageControl = new QStackedWidget;
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    PageControl->addWidget(buildStartPage());
+    PageControl->addWidget(buildTreePage(HandbookKind::Atlas, m_atlasView, atlasBar));
+    PageControl->addWidget(docPages[0]);
+    PageControl->addWidget(docPages[1]);
+    PageControl->addWidget(buildCartsPage());
+    PageControl->addWidget(docPages[2]);
+    PageControl->addWidget(buildTreePage(HandbookKind::Fav, m_favEdit, favBar));
+    static const char *const pageNames[] = {"TabSheetStart", "TabSheetAtlas", "TabSheetMedG", "TabSheetMedA",
+                                            "TabSheetCarts", "TabSheetLecture", "TabSheetFavor"};
+    for (int i = 0; i < PageControl->count(); ++i)
+        PageControl->widget(i)->setObjectName(QString::fromLatin1(pageNames[i]));
+    connect(PageControl, &QStackedWidget::currentChanged, this, &TFormMain::pageChanged);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addWidget(m_caption);
+    layout->addWidget(PageControl, 1);
+    setCentralWidget(central);
+
+    m_dataDir = GlobalVar().dataDir();
+    setMinimumSize(640, 480);
+    resize(1100, 760);
+    ShowPage(PageStart);
+    for (int kind = HandbookKind::Atlas; kind <= HandbookKind::Fav; ++kind)
+        UpdateCommandState(kind);
+}
+
+TFormMain::~TFormMain()
+{
+    // No plain copy outlives the window, loaded or not.
+    for (const QSet<QString> &files : std::as_const(m_pendingFiles))
+        for (const QString &f : files)
+            AShadeDeleteFile(f);
+    for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect})
+        disconnect(section(kind).browser, nullptr, this, nullptr);
+}
+
+QWidget *TFormMain::buildStartPage()
+{
+    auto *page = new QWidget;
+    auto *label = new QLabel(QStringLiteral("<h2>Добро пожаловать в справочник гомеопата!</h2>"
+                                            "<p>Выберите раздел на панели слева: атлас рисунков, гомеопатическую "
+                                            "или аллопатическую литературу, материалы лекций и конференций или "
+                                            "избранные главы.</p><p>Щелчок по главе в оглавлении (или клавиша "
+                                            "Enter) открывает её содержимое.</p>"),
+                             page);
+    label->setObjectName(QStringLiteral("LabelWelcome"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    layout->addWidget(label);
+    layout->addStretch(2);
+    return page;
+}
+
+QWidget *TFormMain::buildTreePage(int kind, QWidget *preview, QToolBar *bar)
+{
+    Section &s = section(kind);
+    s.treePanel = new QWidget;
+    s.treePanel->setObjectName(s.view->objectName() + QStringLiteral("Panel"));
+    s.treePanel->setMinimumWidth(150);
+    auto *treeLayout = new QVBoxLayout(s.treePanel);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(s.view);
+    preview->setMinimumWidth(150);
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(s.view->objectName() + QStringLiteral("Splitter"));
+    splitter->addWidget(s.treePanel);
+    splitter->addWidget(preview);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({300, 700});
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(bar);
+    // The bar's short-cuts work anywhere on its own page only: the sections
+    // share them.
+    for (QAction *a : bar->actions())
+        if (!a->shortcut().isEmpty()) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            page->addAction(a);
+        }
+    return page;
+}
+
+QWidget *TFormMain::buildCartsPage()
+{
+    auto *page = new QWidget;
+    m_carts = new QListWidget(page);
+    m_carts->setObjectName(QStringLiteral("ListViewCarts"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_carts);
+    return page;
+}
+
+bool TFormMain::LoadHandbookData(const QString &dataDir)
+{
+    m_dataDir = dataDir;
+    const auto result = m_data.LoadHandbookData(dataDir);
+    for (int kind = HandbookKind::Atlas; kind <= HandbookKind::Fav; ++kind)
+        UpdateCommandState(kind);
+    if (result == THandbookData::LoadResult::Unreadable) {
+        // Also after the start-up shows the window: the program ends here.
+        close();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return false;
+    }
+    return true;
+}
+
+void TFormMain::CreateFolders()
+{
+    // Silent: a folder that cannot be made shows up as an empty section.
+    QDir dir(m_dataDir);
+    dir.mkpath(QStringLiteral("Carts"));
+    for (int kind : {HandbookKind::Atlas, HandbookKind::MedG, HandbookKind::Lect, HandbookKind::Fav})
+        dir.mkpath(QStringLiteral("Data/") + SectionFolder(kind, false));
+}
+
+void TFormMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_foldersMade) {
+        m_foldersMade = true;
+        CreateFolders();
+    }
+}
+
+void TFormMain::ShowPage(int page)
+{
+    if (page < PageStart || page > PageFav)
+        return;
+    if (PageControl->currentIndex() != page)
+        PageControl->setCurrentIndex(page);
+    else
+        pageChanged(page);
+}
+
+int TFormMain::CurrentPage() const
+{
+    return PageControl->currentIndex();
+}
+
+void TFormMain::pageChanged(int page)
+{
+    QAction *a = m_pageActions[page];
+    m_caption->setText(a ? a->statusTip() : QString());
+    if (a)
+        a->setChecked(true);
+    else if (QAction *checked = m_pageGroup->checkedAction())
+        checked->setChecked(false);
+    static const int kinds[] = {0, HandbookKind::Atlas, HandbookKind::MedG, HandbookKind::MedA, 0, HandbookKind::Lect,
+                                HandbookKind::Fav};
+    if (page == PageCarts)
+        m_carts->setFocus();
+    else if (kinds[page])
+        focusTree(kinds[page]);
+}
+
+void TFormMain::focusTree(int kind)
+{
+    QTreeView *v = section(kind).view;
+    if (v->isVisible())
+        v->setFocus();
+}
+
+QTreeView *TFormMain::TreeView(int kind) const
+{
+    return (kind >= HandbookKind::Atlas && kind <= HandbookKind::Fav) ? section(kind).view : nullptr;
+}
+
+TCustomizedWebBrowser *TFormMain::WebBrowser(int kind) const
+{
+    return (kind >= HandbookKind::Atlas && kind <= HandbookKind::Fav) ? section(kind).browser : nullptr;
+}
+
+const std::optional<TFormMain::TWebBrowserNavigateData> &TFormMain::NavigateData(int kind) const
+{
+    return section(kind).tag;
+}
+
+bool TFormMain::DocumentShown(int kind) const
+{
+    const auto &tag = section(kind).tag;
+    return tag && !tag->FileName.isEmpty();
+}
+
+QAction *TFormMain::Action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void TFormMain::OpenNode(int kind, const QModelIndex &index)
+{
+    const THandbookTree::Node *node = THandbookTree::nodeOf(index);
+    switch (kind) {
+    case HandbookKind::Atlas: ShowAtlasPicture(node); break;
+    case HandbookKind::MedG:
+    case HandbookKind::MedA:
+    case HandbookKind::Lect: ShowArticle(kind, node); break;
+    case HandbookKind::Fav: ShowFavourite(node); break;
+    default: break;
+    }
+}
+
+void TFormMain::ShowArticle(int kind, const THandbookTree::Node *node)
+{
+    Section &s = section(kind);
+    const bool lect = kind == HandbookKind::Lect;
+    if (!s.tag)
+        s.tag = TWebBrowserNavigateData();
+    if (!node) {
+        s.tag.reset();
+        m_sources[kind].clear();
+        s.browser->navigateBlank();
+        if (lect)
+            m_sounds->clear();
+    } else {
+        if (lect) {
+            // The item's sound files, the first chosen.
+            m_sounds->clear();
+            if (!node->item.Sound.isEmpty()) {
+                m_sounds->addItems(SplitLines(node->item.Sound));
+                m_sounds->setCurrentIndex(0);
+            }
+        }
+        const QString full = HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link);
+        const QString temp = TempDirectory() + u'/' + HandbookContent::ContentFileName(node->item.Link);
+        if (full.isEmpty() || !QFileInfo::exists(full)) {
+            s.tag.reset();
+            m_sources[kind].clear();
+            s.browser->navigateBlank();
+        } else if (temp != s.tag->FileName || s.tag->FileName.isEmpty() || full != m_sources[kind]) {
+            // Another document: its plain copy goes to the private temporary
+            // folder and lives until the browser has loaded it.
+            s.tag->FileName = temp;
+            s.tag->Item = &node->item;
+            m_sources[kind] = full;
+            // The blank page only when the document cannot be shown: going
+            // there first would race the document's own navigation.
+            if (!ScrambleFile(full, temp, false)) {
+                s.browser->navigateBlank();
+                ShowError(kLoadError, LastDataError());
+            } else {
+                m_pendingFiles[kind].insert(temp);
+                QString error;
+                m_loading[kind] = true;
+                if (!s.browser->navigateFile(temp, &error)) {
+                    m_loading[kind] = false;
+                    AShadeDeleteFile(temp);
+                    m_pendingFiles[kind].remove(temp);
+                    ShowError(kLoadError, error);
+                }
+            }
+        } else {
+            // The same document: only the place in it changes. While it is
+            // still loading, its completion goes to the new place.
+            s.tag->Item = &node->item;
+            if (!m_loading[kind])
+                DocumentCompleted(kind);
+        }
+    }
+    UpdateCommandState(kind);
+    focusTree(kind);
+}
+
+void TFormMain::DocumentCompleted(int kind)
+{
+    Section &s = section(kind);
+    m_loading[kind] = false;
+    if (!s.tag || s.tag->FileName.isEmpty())
+        return;
+    if (s.tag->Item && !s.tag->Item->Article.isEmpty())
+        s.browser->FindAndSelect(u'[' + s.tag->Item->Article + u']');
+    else
+        s.browser->SelectRange(0, 0);
+    // The browser has read every copy written so far (a document left for
+    // another before it loaded included): none of them stays on the disk.
+    if (FileExistsQuiet(s.tag->FileName))
+        AShadeDeleteFile(s.tag->FileName);
+    for (const QString &f : std::as_const(m_pendingFiles[kind]))
+        AShadeDeleteFile(f);
+    m_pendingFiles.remove(kind);
+}
+
+void TFormMain::ShowAtlasPicture(const THandbookTree::Node *node)
+{
+    m_atlasView->Reset();
+    const QString full =
+        node ? HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link) : QString();
+    if (!full.isEmpty() && QFileInfo::exists(full)) {
+        // Unscrambled in memory: the picture's plain copy never lands on the disk.
+        QByteArray bytes;
+        if (!UnscrambleToMemory(full, bytes)) {
+            ShowError(kLoadError, LastDataError());
+        } else {
+            const QByteArray format = QFileInfo(full).suffix().toLower().toLatin1();
+            QImage picture;
+            if (!picture.loadFromData(bytes, format.isEmpty() ? nullptr : format.constData())) {
+                // A picture stored as it is, not scrambled.
+                if (!picture.load(full, "JPEG"))
+                    ShowError(kLoadError, QStringLiteral("Не удалось прочитать рисунок \"") + full + QStringLiteral("\"."));
+            }
+            bytes.fill('\0');
+            if (!picture.isNull())
+                m_atlasView->SetPicture(picture);
+        }
+    }
+    UpdateCommandState(HandbookKind::Atlas);
+    focusTree(HandbookKind::Atlas);
+}
+
+void TFormMain::ShowFavourite(const THandbookTree::Node *node)
+{
+    m_favEdit->clear();
+    if (node && !node->item.Link.isEmpty()) {
+        const QString full = HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link);
+        QByteArray bytes;
+        if (!full.isEmpty() && QFileInfo::exists(full)) {
+            if (UnscrambleToMemory(full, bytes))
+                m_favEdit->setPlainText(Cp1251::decode(bytes));
+            else
+                ShowError(kLoadError, LastDataError());
+        }
+    }
+    UpdateCommandState(HandbookKind::Fav);
+}
+
+void TFormMain::UpdateCommandState(int kind)
+{
+    Section &s = section(kind);
+    switch (kind) {
+    case HandbookKind::Atlas:
+        for (const char *name : {"ACT_ZOOMIN", "ACT_ZOOMOUT", "ACT_ZOOMORIG"})
+            if (QAction *a = Action(QString::fromLatin1(name)))
+                a->setEnabled(m_atlasView && m_atlasView->HasPicture());
+        break;
+    case HandbookKind::MedG:
+    case HandbookKind::MedA:
+    case HandbookKind::Lect: {
+        const bool shown = DocumentShown(kind);
+        s.save->setEnabled(shown);
+        s.bookmark->setEnabled(shown && m_bookmarkCommand);
+        if (kind == HandbookKind::Lect)
+            s.favour->setEnabled(bool(m_favouriteCommand));
+        else
+            s.favour->setEnabled(shown && m_favouriteCommand);
+        if (s.find)
+            s.find->setEnabled(!s.tree->isEmpty());
+        break;
+    }
+    case HandbookKind::Fav:
+        if (s.find)
+            s.find->setEnabled(!s.tree->isEmpty());
+        if (QAction *go = Action(QStringLiteral("ACT_GOTO")))
+            go->setEnabled(s.view->currentIndex().isValid() && m_gotoCommand);
+        break;
+    default: break;
+    }
+}
+
+void TFormMain::ACT_ZOOMINExecute()
+{
+    m_atlasView->ZoomIn();
+}
+
+void TFormMain::ACT_ZOOMOUTExecute()
+{
+    m_atlasView->ZoomOut();
+}
+
+void TFormMain::ACT_ZOOMORIGExecute()
+{
+    m_atlasView->ZoomOriginal();
+}
+
+TFindTreeDialog *TFormMain::FindDialog(int kind)
+{
+    Section &s = section(kind);
+    if (!s.findDialog) {
+        s.findDialog = new TFindTreeDialog(this);
+        s.findDialog->setObjectName(s.view->objectName().left(s.view->objectName().size() - 8)
+                                    + QStringLiteral("FindDialog"));
+        connect(s.findDialog, &TFindTreeDialog::findNext, this, [this, kind] { FindDialogFind(kind); });
+    }
+    return s.findDialog;
+}
+
+void TFormMain::OpenFindDialog(int kind)
+{
+    Section &s = section(kind);
+    if (s.tree->isEmpty())
+        return;
+    TFindTreeDialog *d = FindDialog(kind);
+    // Over the lower part of the tree.
+    const QPoint at = s.view->mapToGlobal(QPoint(0, s.view->height() - 135));
+    d->move(at);
+    d->show();
+    d->raise();
+    d->activateWindow();
+    d->EFind->setFocus();
+    d->EFind->selectAll();
+}
+
+void TFormMain::FindDialogFind(int kind)
+{
+    Section &s = section(kind);
+    TFindTreeDialog *d = FindDialog(kind);
+    const QString text = d->FindText();
+    if (text.isEmpty())
+        return;
+    THandbookTree::Node *hit =
+        HandbookContent::FindNext(*s.tree, THandbookTree::nodeOf(s.view->currentIndex()), text, d->Options());
+    if (!hit) {
+        if (AskConfirm(QStringLiteral("Поиск завершен. Начать сначала?"), MB_Yes | MB_No | MB_Cancel) != MB_Yes)
+            return;
+        // Once round: a text no caption holds ends here instead of asking again and again.
+        hit = HandbookContent::FindNext(*s.tree, nullptr, text, d->Options());
+        if (!hit)
+            return;
+    }
+    const QModelIndex index = s.tree->indexOf(hit);
+    s.view->setCurrentIndex(index);
+    s.view->scrollTo(index);
+    OpenNode(kind, index);
+}
+
+void TFormMain::SetFullScreen(int kind, bool on)
+{
+    Section &s = section(kind);
+    s.treePanel->setVisible(!on);
+    if (s.full && s.full->isChecked() != on)
+        s.full->setChecked(on);
+}
+
+void TFormMain::SaveDocument(int kind)
+{
+    Section &s = section(kind);
+    const THandbookTree::Node *node = THandbookTree::nodeOf(s.view->currentIndex());
+    if (!node)
+        return;
+    const QString source = HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link);
+    const QString chosen = SaveFileDialog()(this, QStringLiteral("Сохранить документ как"), node->item.Caption);
+    if (chosen.isEmpty())
+        return;
+    const QString target = HandbookContent::SaveTargetName(chosen, source);
+    if (!source.isEmpty() && ScrambleFile(source, target, false))
+        ShowInfo(QStringLiteral("Сохранено."));
+    else
+        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка сохранения в файл \"") + target + u'"');
+}
+
+void TFormMain::SetFavouriteCommand(std::function<void(int)> command)
+{
+    m_favouriteCommand = std::move(command);
+    for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect})
+        UpdateCommandState(kind);
+}
+
+void TFormMain::SetBookmarkCommand(std::function<void(int)> command)
+{
+    m_bookmarkCommand = std::move(command);
+    for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect})
+        UpdateCommandState(kind);
+}
+
+void TFormMain::SetGotoSourceCommand(std::function<void()> command)
+{
+    m_gotoCommand = std::move(command);
+    UpdateCommandState(HandbookKind::Fav);
+}

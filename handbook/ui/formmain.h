@@ -1,0 +1,144 @@
+#pragma once
+
+#include "handbook/model/handbookdata.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QSplitter;
+class QStackedWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeView;
+class TAtlasView;
+class TCustomizedWebBrowser;
+class TFindTreeDialog;
+
+// The main window of kalvor: the action bar on the left, the caption panel
+// and the pages (start, atlas, the two literatures, seminar patients,
+// lectures, favourites). Each tree page shows its tree beside a preview.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum Page { PageStart, PageAtlas, PageMedG, PageMedA, PageCarts, PageLect, PageFav };
+
+    // What a document browser shows (its Tag): the temporary file of the
+    // document and the item it was opened for.
+    struct TWebBrowserNavigateData
+    {
+        QString FileName;
+        const TCommonTreeItem *Item = nullptr;
+    };
+
+    explicit TFormMain(QWidget *parent = nullptr);
+    ~TFormMain() override;
+
+    // Start-up: creates the content folders, then loads the catalogue,
+    // favourites and bookmarks of the program folder. False when the
+    // catalogue cannot be read: the window is closed then.
+    bool LoadHandbookData(const QString &dataDir);
+    THandbookData &Data() { return m_data; }
+
+    void ShowPage(int page);
+    int CurrentPage() const;
+
+    QTreeView *TreeView(int kind) const;
+    TCustomizedWebBrowser *WebBrowser(int kind) const;
+    TAtlasView *AtlasView() const { return m_atlasView; }
+    QTextEdit *FavRichEdit() const { return m_favEdit; }
+    QComboBox *SoundList() const { return m_sounds; }
+    QLabel *CaptionPanel() const { return m_caption; }
+    // The browser's Tag; nullopt when it is clear.
+    const std::optional<TWebBrowserNavigateData> &NavigateData(int kind) const;
+    // Whether a document counts as shown: the Tag is set with a file name.
+    bool DocumentShown(int kind) const;
+
+    // Opening a node, as a click or "Загрузить содержимое" does.
+    void OpenNode(int kind, const QModelIndex &index);
+    void ShowArticle(int kind, const THandbookTree::Node *node);
+    void DocumentCompleted(int kind);
+    void ShowAtlasPicture(const THandbookTree::Node *node);
+    void ShowFavourite(const THandbookTree::Node *node);
+    void UpdateCommandState(int kind);
+
+    void ACT_ZOOMINExecute();
+    void ACT_ZOOMOUTExecute();
+    void ACT_ZOOMORIGExecute();
+    // Find in the tree of MedG, MedA or the favourites.
+    void OpenFindDialog(int kind);
+    TFindTreeDialog *FindDialog(int kind);
+    void FindDialogFind(int kind);
+    void SetFullScreen(int kind, bool on);
+    void SaveDocument(int kind);
+
+    // The save-file dialog (title, proposed name -> chosen name, empty when cancelled).
+    static std::function<QString(QWidget *, const QString &, const QString &)> &SaveFileDialog();
+
+    // The commands other windows supply: adding a favourite fragment, the
+    // bookmark menu, going to a favourite's source. Without a hook they stay
+    // disabled.
+    void SetFavouriteCommand(std::function<void(int kind)> command);
+    void SetBookmarkCommand(std::function<void(int kind)> command);
+    void SetGotoSourceCommand(std::function<void()> command);
+
+    QAction *Action(const QString &name) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Section
+    {
+        int kind = 0;
+        THandbookTree *tree = nullptr;
+        QTreeView *view = nullptr;
+        QWidget *treePanel = nullptr;
+        TCustomizedWebBrowser *browser = nullptr;
+        std::optional<TWebBrowserNavigateData> tag;
+        QAction *save = nullptr, *find = nullptr, *favour = nullptr, *full = nullptr, *bookmark = nullptr;
+        TFindTreeDialog *findDialog = nullptr;
+    };
+
+    Section &section(int kind) { return m_sections[kind - HandbookKind::Atlas]; }
+    const Section &section(int kind) const { return m_sections[kind - HandbookKind::Atlas]; }
+    QWidget *buildStartPage();
+    QWidget *buildTreePage(int kind, QWidget *preview, QToolBar *bar);
+    QWidget *buildCartsPage();
+    QToolBar *newBar(const QString &name);
+    QAction *newAction(const QString &name, const QString &caption, const QString &hint);
+    void pageChanged(int page);
+    void focusTree(int kind);
+    void CreateFolders();
+
+    THandbookData m_data;
+    std::array<Section, 5> m_sections;
+    QToolBar *ToolBarMain = nullptr;
+    QActionGroup *m_pageGroup = nullptr;
+    std::array<QAction *, 7> m_pageActions{};
+    QLabel *m_caption = nullptr;
+    QStackedWidget *PageControl = nullptr;
+    TAtlasView *m_atlasView = nullptr;
+    QTextEdit *m_favEdit = nullptr;
+    QComboBox *m_sounds = nullptr;
+    QListWidget *m_carts = nullptr;
+    bool m_foldersMade = false;
+    QString m_dataDir;
+    // Per document section: the content file shown, and whether its page is still loading.
+    QHash<int, QString> m_sources;
+    QHash<int, bool> m_loading;
+    QHash<int, QSet<QString>> m_pendingFiles;  // plain copies written and not yet removed
+    std::function<void(int)> m_favouriteCommand;
+    std::function<void(int)> m_bookmarkCommand;
+    std::function<void()> m_gotoCommand;
+};

@@ -1,0 +1,430 @@
+// The handbook's main window on a small program folder: opening articles at
+// their anchors in the web view, the plain copies that live only until a page
+// has loaded, the text ranges, the atlas zoom, find in a tree and saving.
+#include "handbookfixture.h"
+#include "recordingsink.h"
+
+#include "handbook/ui/atlasview.h"
+#include "handbook/ui/findtreedialog.h"
+#include "handbook/ui/formmain.h"
+
+#include "common/model/globalvar.h"
+#include "common/model/tempfolder.h"
+#include "common/web/customizedwebbrowser.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QWebEnginePage>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString docPage()
+{
+    QString body = u"<h1>Статья о <b>сере</b></h1>\r\n<p>Первый   абзац,\r\n  в две строки.</p>"_s;
+    for (int i = 0; i < 60; ++i)
+        body += u"<p>Строка заполнения номер "_s + QString::number(i) + u".</p>"_s;
+    body += u"<h2>[A1] Психика</h2><p>Текст о <i>психике</i> пациента.</p>"_s;
+    for (int i = 0; i < 60; ++i)
+        body += u"<p>Ещё строка "_s + QString::number(i) + u"<br>с переносом.</p>"_s;
+    body += u"<h2>[A2] Модальности</h2><table><tr><td>Хуже</td><td>от тепла</td></tr></table>"_s;
+    return u"<html><head><meta charset=\"windows-1251\"><style>p{margin:4px}</style></head><body>"_s + body
+        + u"</body></html>"_s;
+}
+
+} // namespace
+
+class TestKalvorWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    RecordingSink *m_sink = nullptr;
+    TFormMain *m_w = nullptr;
+
+    QString data(const QString &rel) const { return m_dir.filePath(u"Data/"_s + rel); }
+
+    QModelIndex nodeIndex(int kind, const QList<int> &rows)
+    {
+        QAbstractItemModel *m = m_w->TreeView(kind)->model();
+        QModelIndex i;
+        for (int r : rows)
+            i = m->index(r, 0, i);
+        return i;
+    }
+
+    // Opens a node as a click does; with wait, until its page has loaded.
+    bool open(int kind, const QList<int> &rows, bool wait)
+    {
+        QSignalSpy done(m_w->WebBrowser(kind), &TCustomizedWebBrowser::documentComplete);
+        const QModelIndex i = nodeIndex(kind, rows);
+        m_w->TreeView(kind)->setCurrentIndex(i);
+        m_w->OpenNode(kind, i);
+        return !wait || done.wait(30000);
+    }
+
+    int scrollY(int kind)
+    {
+        QVariant result;
+        bool answered = false;
+        m_w->WebBrowser(kind)->page()->runJavaScript(u"window.scrollY"_s, [&](const QVariant &v) {
+            result = v;
+            answered = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answered && timer.elapsed() < 10000)
+            QTest::qWait(20);
+        return answered ? result.toInt() : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QStringList catalogue{
+            u"[SETTINGS]"_s, u"FORMAT=1"_s,
+            u"[ATLAS]"_s, u"[1.]"_s, u"CAPTION=Рисунки"_s,
+            u"[1.1.]"_s, u"CAPTION=Круг"_s, u"LINK=\\Атлас\\circle.png"_s,
+            u"[1.2.]"_s, u"CAPTION=Нет файла"_s, u"LINK=\\Атлас\\none.jpg"_s,
+            u"[MED]"_s, u"[1.]"_s, u"CAPTION=Глава первая"_s, u"LINK=\\Литература\\doc.htm"_s,
+            u"[1.1.]"_s, u"CAPTION=Раздел А1"_s, u"LINK=\\Литература\\doc.htm"_s, u"ARTICLE=A1"_s,
+            u"[1.2.]"_s, u"CAPTION=Раздел А2"_s, u"LINK=\\Литература\\doc.htm"_s, u"ARTICLE=A2"_s,
+            u"[2.]"_s, u"CAPTION=Пропавшая статья"_s, u"LINK=\\Литература\\missing.htm"_s,
+            u"[3.]"_s, u"CAPTION=Испорченная статья"_s, u"LINK=\\Литература\\folder.htm"_s,
+            u"[4.]"_s, u"CAPTION=Вторая глава"_s, u"LINK=\\Литература\\other.htm"_s,
+            u"[LECT]"_s, u"[1.]"_s, u"CAPTION=Лекция"_s, u"LINK=\\Семинары\\lect.htm"_s,
+            u"SOUND=a.mp3\\nb.mp3"_s, u"CD=Диск 1"_s,
+        };
+        QVERIFY(writeScrambled(m_dir.filePath(u"settings.dat"_s), crlf(catalogue)));
+        QVERIFY(writeScrambled(data(u"Литература/doc.htm"_s), Cp1251::encode(docPage())));
+        QVERIFY(writeScrambled(data(u"Литература/other.htm"_s),
+                               Cp1251::encode(u"<html><body><p>Другая статья.</p></body></html>"_s)));
+        QVERIFY(QDir().mkpath(data(u"Литература/folder.htm"_s)));  // exists, cannot be read as a file
+        QVERIFY(writeScrambled(data(u"Семинары/lect.htm"_s),
+                               Cp1251::encode(u"<html><body><p>Лекция.</p></body></html>"_s)));
+        QImage circle(400, 300, QImage::Format_RGB32);
+        circle.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(circle.save(&buffer, "PNG"));
+        QVERIFY(writeScrambled(data(u"Атлас/circle.png"_s), png));
+
+        GlobalVar().Settings[SettingsSlot::DataDir] = m_dir.path();
+        m_sink = new RecordingSink;
+        m_w = new TFormMain;
+        QVERIFY(m_w->LoadHandbookData(m_dir.path()));
+        m_w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_w));
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_w;
+        delete m_sink;
+    }
+
+    void windowLayout()
+    {
+        QVERIFY(m_w->minimumWidth() >= 640 && m_w->minimumHeight() >= 480);
+        QCOMPARE(m_w->CurrentPage(), int(TFormMain::PageStart));
+        QVERIFY(m_w->CaptionPanel()->text().isEmpty());
+        // Folders the first show makes.
+        QVERIFY(QFileInfo(m_dir.filePath(u"Carts"_s)).isDir());
+        QVERIFY(QFileInfo(data(u"Избранное"_s)).isDir());
+        const struct
+        {
+            const char *action;
+            int page;
+            const char16_t *caption;
+        } pages[] = {{"ACT_ATLAS", TFormMain::PageAtlas, u"Атлас"},
+                     {"ACT_MEDG", TFormMain::PageMedG, u"Гомеопатическая литература"},
+                     {"ACT_MEDA", TFormMain::PageMedA, u"Аллопатическая литература"},
+                     {"ACT_CARTS", TFormMain::PageCarts, u"Разбор пациентов на семинаре"},
+                     {"ACT_LECT", TFormMain::PageLect, u"Материалы лекций и конференций"},
+                     {"ACT_FAV", TFormMain::PageFav, u"Избранные главы"}};
+        int width = -1;
+        for (const auto &p : pages) {
+            QAction *a = m_w->Action(QString::fromLatin1(p.action));
+            QVERIFY(a);
+            if (width < 0)
+                width = int(a->text().size());
+            QCOMPARE(int(a->text().size()), width);  // short captions padded to one width
+            a->trigger();
+            QCOMPARE(m_w->CurrentPage(), p.page);
+            QCOMPARE(m_w->CaptionPanel()->text(), QString::fromUtf16(p.caption));
+            QVERIFY(a->isChecked());
+        }
+        // The MedA tree is empty: its find command is off; MedG has nodes.
+        QVERIFY(!m_w->Action(u"ACT_FIND_MEDA"_s)->isEnabled());
+        QVERIFY(m_w->Action(u"ACT_FIND_MEDG"_s)->isEnabled());
+        // Commands other windows supply stay off without them.
+        QVERIFY(!m_w->Action(u"ACT_FAVOR_LECT"_s)->isEnabled());
+        QVERIFY(!m_w->Action(u"ACT_PLAY"_s)->isEnabled());
+    }
+
+    void articleOpensAtItsAnchorAndItsCopyGoes()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        const QString temp = TempDirectory() + u"/doc.htm"_s;
+        QVERIFY(open(HandbookKind::MedG, {0, 0}, true));
+        TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        QTRY_COMPARE_WITH_TIMEOUT(b->SelectedTextNow(), u"[A1]"_s, 10000);
+        QVERIFY(!QFile::exists(temp));  // deleted once loaded
+        QVERIFY(m_w->Action(u"ACT_SAVE_MEDG"_s)->isEnabled());
+        const int atA1 = scrollY(HandbookKind::MedG);
+        QVERIFY(atA1 > 0);
+
+        // The same document: no reload, the view goes to the second anchor.
+        QSignalSpy loads(b, &QWebEngineView::loadStarted);
+        QVERIFY(open(HandbookKind::MedG, {0, 1}, false));
+        QTRY_COMPARE_WITH_TIMEOUT(b->SelectedTextNow(), u"[A2]"_s, 10000);
+        QCOMPARE(loads.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(scrollY(HandbookKind::MedG) > atA1, 10000);
+
+        // Without an anchor the view goes to the top.
+        QVERIFY(open(HandbookKind::MedG, {0}, false));
+        QTRY_COMPARE_WITH_TIMEOUT(scrollY(HandbookKind::MedG), 0, 10000);
+    }
+
+    void missingAndDamagedContent()
+    {
+        m_sink->clear();
+        QVERIFY(open(HandbookKind::MedG, {1}, false));
+        QVERIFY(!m_w->NavigateData(HandbookKind::MedG));
+        QVERIFY(!m_w->Action(u"ACT_SAVE_MEDG"_s)->isEnabled());
+        QVERIFY(m_sink->entries.isEmpty());
+
+        QVERIFY(open(HandbookKind::MedG, {2}, false));
+        QCOMPARE(m_sink->entries.size(), 1);
+        QCOMPARE(m_sink->entries[0].caption, u"Ошибка загрузки данных"_s);
+        QVERIFY(!m_sink->entries[0].text.isEmpty());
+    }
+
+    void textRangesComeBackAfterReload_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("inside one text") << u"абзац"_s << 0;
+        QTest::newRow("across a bold tag") << u"о сере"_s << 0;
+        QTest::newRow("across a block edge") << u"строки."_s << 10;
+        QTest::newRow("across a line break") << u"Ещё строка 3"_s << 16;
+        QTest::newRow("across table cells") << u"Хуже"_s << 9;
+    }
+
+    void textRangesComeBackAfterReload()
+    {
+        QFETCH(QString, needle);
+        QFETCH(int, extra);
+        TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        QVERIFY(open(HandbookKind::MedG, {3}, true));  // another document first: a real reload below
+        QVERIFY(open(HandbookKind::MedG, {0}, true));
+        const QString text = b->DocumentTextNow();
+        QVERIFY(text.startsWith(u"Статья о сере\r\nПервый абзац, в две строки.\r\n"_s));
+        const int at = text.indexOf(needle, 0, Qt::CaseInsensitive);
+        QVERIFY(at >= 0);
+        const int length = int(needle.size()) + extra;
+        b->SelectRangeNow(at, length);
+        const QString selected = b->SelectedTextNow();
+        QCOMPARE(selected, text.mid(at, length));
+        QCOMPARE(b->SelectionOffsetNow(), at);
+
+        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        QVERIFY(open(HandbookKind::MedG, {0}, true));
+        QCOMPARE(b->DocumentTextNow(), text);
+        b->SelectRangeNow(at, length);
+        QCOMPARE(b->SelectedTextNow(), selected);
+        QCOMPARE(b->SelectionOffsetNow(), at);
+    }
+
+    void findAndSelectAndEmptySelection()
+    {
+        TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        QVERIFY(open(HandbookKind::MedG, {0}, true));
+        const QString text = b->DocumentTextNow();
+        QCOMPARE(b->FindAndSelectNow(u"ПСИХИКЕ"_s), int(text.indexOf(u"психике"_s)));
+        QCOMPARE(b->SelectedTextNow(), u"психике"_s);
+        QCOMPARE(b->FindAndSelectNow(u"нет такого текста"_s), -1);
+        QCOMPARE(b->SelectionOffsetNow(), -1);  // collapsed at the start
+        QCOMPARE(b->SelectedTextNow(), QString());
+    }
+
+    void lectureFillsTheSoundList()
+    {
+        m_w->ShowPage(TFormMain::PageLect);
+        QVERIFY(open(HandbookKind::Lect, {0}, true));
+        QCOMPARE(m_w->SoundList()->count(), 2);
+        QCOMPARE(m_w->SoundList()->currentText(), u"a.mp3"_s);
+        QVERIFY(m_w->Action(u"ACT_SAVE_LECT"_s)->isEnabled());
+        QVERIFY(!m_w->Action(u"ACT_BOOKMARK_LECT"_s)->isEnabled());  // no bookmark menu yet
+    }
+
+    void savingAppendsTheSourceExtension()
+    {
+        m_w->ShowPage(TFormMain::PageLect);
+        m_w->TreeView(HandbookKind::MedG)->setCurrentIndex({});
+        m_w->TreeView(HandbookKind::Lect)->setCurrentIndex(nodeIndex(HandbookKind::Lect, {0}));
+        QTemporaryDir out;
+        QString proposed;
+        const auto saved = TFormMain::SaveFileDialog();
+        TFormMain::SaveFileDialog() = [&](QWidget *, const QString &, const QString &name) {
+            proposed = name;
+            return out.filePath(u"копия.htm"_s);
+        };
+        m_sink->clear();
+        m_w->SaveDocument(HandbookKind::Lect);
+        QCOMPARE(proposed, u"Лекция"_s);
+        QFile f(out.filePath(u"копия.htm.htm"_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains(Cp1251::encode(u"Лекция."_s)));  // unscrambled
+        QCOMPARE(m_sink->texts(), QStringList{u"Сохранено."_s});
+
+        TFormMain::SaveFileDialog() = [&](QWidget *, const QString &, const QString &) {
+            return out.filePath(u"нет/такой/папки/x"_s);
+        };
+        m_sink->clear();
+        m_w->SaveDocument(HandbookKind::Lect);
+        QCOMPARE(m_sink->entries.size(), 1);
+        QCOMPARE(m_sink->entries[0].caption, u"Ошибка"_s);
+        QCOMPARE(m_sink->entries[0].text,
+                 u"Ошибка сохранения в файл \""_s + out.filePath(u"нет/такой/папки/x.htm"_s) + u'"');
+        TFormMain::SaveFileDialog() = saved;
+    }
+
+    void atlasZoomLimits()
+    {
+        m_w->ShowPage(TFormMain::PageAtlas);
+        TAtlasView *v = m_w->AtlasView();
+        m_w->OpenNode(HandbookKind::Atlas, nodeIndex(HandbookKind::Atlas, {0, 0}));
+        QVERIFY(v->HasPicture());
+        QVERIFY(m_w->Action(u"ACT_ZOOMIN"_s)->isEnabled());
+        m_w->ACT_ZOOMORIGExecute();
+        QCOMPARE(v->ImageSize(), QSize(400, 300));
+        v->SetImageSize(QSize(2990, 2000));
+        m_w->ACT_ZOOMINExecute();
+        QCOMPARE(v->ImageSize(), QSize(3020, 2030));
+        m_w->ACT_ZOOMINExecute();
+        QCOMPARE(v->ImageSize(), QSize(3020, 2030));
+        v->SetImageSize(QSize(160, 100));
+        m_w->ACT_ZOOMOUTExecute();
+        QCOMPARE(v->ImageSize(), QSize(130, 70));
+        m_w->ACT_ZOOMOUTExecute();
+        QCOMPARE(v->ImageSize(), QSize(130, 70));
+        // A missing picture leaves the view empty and the zoom off, quietly.
+        m_sink->clear();
+        m_w->OpenNode(HandbookKind::Atlas, nodeIndex(HandbookKind::Atlas, {0, 1}));
+        QVERIFY(!v->HasPicture());
+        QVERIFY(!m_w->Action(u"ACT_ZOOMIN"_s)->isEnabled());
+        QVERIFY(m_sink->entries.isEmpty());
+    }
+
+    void findInTreeWrapsAround()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QTreeView *tree = m_w->TreeView(HandbookKind::MedG);
+        TFindTreeDialog *d = m_w->FindDialog(HandbookKind::MedG);
+        d->SetFindText(u"глава"_s);
+        d->SetOptions({false, false});
+        tree->setCurrentIndex({});
+        m_w->FindDialogFind(HandbookKind::MedG);
+        QCOMPARE(tree->currentIndex().data().toString(), u"Глава первая"_s);
+        m_w->FindDialogFind(HandbookKind::MedG);
+        QCOMPARE(tree->currentIndex().data().toString(), u"Вторая глава"_s);
+        // At the end: "No" stops where it is, "Yes" starts from the first node.
+        m_sink->clear();
+        m_sink->answers = {MB_No};
+        m_w->FindDialogFind(HandbookKind::MedG);
+        QCOMPARE(m_sink->texts(), QStringList{u"Поиск завершен. Начать сначала?"_s});
+        QCOMPARE(tree->currentIndex().data().toString(), u"Вторая глава"_s);
+        m_sink->answers = {MB_Yes};
+        m_w->FindDialogFind(HandbookKind::MedG);
+        QCOMPARE(tree->currentIndex().data().toString(), u"Глава первая"_s);
+        // Match case: "глава" is not in "Глава первая" any more.
+        d->SetOptions({true, false});
+        tree->setCurrentIndex({});
+        m_w->FindDialogFind(HandbookKind::MedG);
+        QCOMPARE(tree->currentIndex().data().toString(), u"Вторая глава"_s);
+        // A text nowhere: one question, then it stops.
+        m_sink->clear();
+        m_sink->answers = {MB_Yes, MB_Yes, MB_Yes};
+        d->SetFindText(u"нигде"_s);
+        m_w->FindDialogFind(HandbookKind::MedG);
+        QCOMPARE(m_sink->entries.size(), 1);
+    }
+
+    void aPageLeftBeforeItLoadedLeavesNoCopy()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QVERIFY(open(HandbookKind::MedG, {0}, false));
+        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(TempDirectory() + u"/doc.htm"_s), 10000);
+        QVERIFY(!QFile::exists(TempDirectory() + u"/other.htm"_s));
+        QCOMPARE(m_w->NavigateData(HandbookKind::MedG)->Item->Caption, u"Вторая глава"_s);
+    }
+
+    void atlasDragScrolls()
+    {
+        m_w->ShowPage(TFormMain::PageAtlas);
+        TAtlasView *v = m_w->AtlasView();
+        m_w->OpenNode(HandbookKind::Atlas, nodeIndex(HandbookKind::Atlas, {0, 0}));
+        v->SetImageSize(QSize(3000, 3000));
+        QTRY_VERIFY(v->horizontalScrollBar()->isVisible() && v->verticalScrollBar()->isVisible());
+        QCOMPARE(v->Image()->cursor().shape(), Qt::SizeAllCursor);
+        v->horizontalScrollBar()->setValue(500);
+        v->verticalScrollBar()->setValue(500);
+        QWidget *image = v->Image();
+        const QPoint press = image->mapFrom(v, QPoint(100, 100));
+        QTest::mousePress(image, Qt::LeftButton, {}, press);
+        // Two moves 21 pixels left and 10 up of the press point: each scrolls by
+        // half the distance from it (10.5 -> 10, 5 -> 5), the press point stays.
+        for (int i = 0; i < 2; ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(image->mapFrom(v, QPoint(79, 90))),
+                             image->mapToGlobal(QPointF(image->mapFrom(v, QPoint(79, 90)))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(image, &move);
+        }
+        QTest::mouseRelease(image, Qt::LeftButton, {}, image->mapFrom(v, QPoint(79, 90)));
+        QCOMPARE(v->horizontalScrollBar()->value(), 520);
+        QCOMPARE(v->verticalScrollBar()->value(), 510);
+        v->SetImageSize(QSize(100, 100));
+        QCOMPARE(v->Image()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void enterOpensTheSelectedNode()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QTreeView *tree = m_w->TreeView(HandbookKind::MedG);
+        QVERIFY(open(HandbookKind::MedG, {1}, false));  // a missing file: nothing shown
+        tree->setCurrentIndex(nodeIndex(HandbookKind::MedG, {0}));
+        tree->setFocus();
+        QSignalSpy done(m_w->WebBrowser(HandbookKind::MedG), &TCustomizedWebBrowser::documentComplete);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(done.wait(30000));
+        QCOMPARE(m_w->NavigateData(HandbookKind::MedG)->Item->Caption, u"Глава первая"_s);
+    }
+
+    void fullScreenHidesTheTree()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QWidget *panel = m_w->TreeView(HandbookKind::MedG)->parentWidget();
+        m_w->Action(u"ACT_FULLSCREEN_MEDG"_s)->trigger();
+        QVERIFY(panel->isHidden());
+        m_w->Action(u"ACT_FULLSCREEN_MEDG"_s)->trigger();
+        QVERIFY(!panel->isHidden());
+    }
+};
+
+QTEST_MAIN(TestKalvorWindow)
+#include "tst_kalvorwindow.moc"
