@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <cstring>
+
 namespace {
 
 const QString kNoData = QStringLiteral("Не получено данных.");
@@ -195,6 +197,22 @@ bool writeRepertory(TTableStep &step, const TAnalysis1 &analysis)
     return true;
 }
 
+// Removes the heading right before template table `index` (its caption in
+// our template): a document without the table should not keep its title.
+void removeCaption(TWordDocument &doc, int index)
+{
+    int i = 0;
+    for (pugi::xml_node n = doc.Body().first_child(); n; n = n.next_sibling()) {
+        if (std::strcmp(n.name(), "w:tbl") != 0 || i++ != index)
+            continue;
+        const pugi::xml_node p = n.previous_sibling();
+        const char *style = p.child("w:pPr").child("w:pStyle").attribute("w:val").value();
+        if (std::strcmp(p.name(), "w:p") == 0 && std::strncmp(style, "Heading", 7) == 0)
+            doc.Body().remove_child(p);
+        return;
+    }
+}
+
 } // namespace
 
 QString ComplexGradeText(int grade)
@@ -233,11 +251,13 @@ void FillAnalysisDocument(TWordDocument &doc, TMessages &result, TJobProgress &p
         if (notInstalled) {
             // Without the analysis data only the questioning means anything.
             QString error;
-            for (int t = TableGrouped; t < TableCount; ++t)
+            for (int t = TableGrouped; t < TableCount; ++t) {
+                removeCaption(doc, TableGrouped);
                 if (!doc.DeleteTemplateTable(TableGrouped, &error)) {
                     step.fail(error);
                     break;
                 }
+            }
         } else {
             if (writeGrouped(step, *analysis) && writeComplexes(step, *analysis))
                 writeRepertory(step, *analysis);

@@ -48,13 +48,14 @@ QByteArray para(const char *text)
     return QByteArray("<w:p><w:r><w:t>") + text + "</w:t></w:r></w:p>";
 }
 
-// The analysis template with its first `tables` tables.
+// The analysis template with its first `tables` tables, each under its heading.
 QByteArray analysisTemplate(int tables = 4)
 {
     QByteArray body = para("Анализ");
     const int cols[] = {1, 1, 2, 2};
     for (int t = 0; t < tables; ++t)
-        body += table(cols[t]) + para("");
+        body += "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Таблица " + QByteArray::number(t + 1)
+            + "</w:t></w:r></w:p>" + table(cols[t]) + para("");
     return WordTemplate(body);
 }
 
@@ -211,7 +212,8 @@ private slots:
 
     void notInstalled()
     {
-        // Only the questioning; the other three tables leave the document.
+        // Only the questioning; the other three tables leave the document
+        // with their headings.
         Fixture f;
         TSilentProgress progress;
         TMessages result;
@@ -221,7 +223,9 @@ private slots:
         QCOMPARE(t.size(), 1);
         QCOMPARE(rows(t[0]).size(), 4);
         QCOMPARE(progress.Operations, QStringList{u"Экспортирование 1 из 4 (ЦО)..."_s});
-        QCOMPARE(BodyParagraphs(xml).value(0), u"Анализ"_s);
+        QStringList texts = BodyParagraphs(xml);
+        texts.removeAll(QString());
+        QCOMPARE(texts.join(u"/"_s), u"Анализ/Таблица 1"_s);
     }
 
     void stop_data()
