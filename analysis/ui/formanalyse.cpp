@@ -175,6 +175,7 @@ TFormAnalyse::TFormAnalyse(TAnalysisData &data, QWidget *parent)
     layout->addWidget(PageControl, 1);
 
     m_data.OnNotInstalled([this] { ShowNotInstalled(); });
+    SetPrintCommand([this] { ACT_PRINTExecute(); });
 }
 
 TFormAnalyse::~TFormAnalyse()

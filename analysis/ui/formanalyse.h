@@ -90,6 +90,8 @@ public:
     // Window commands.
     void ACT_SAVEExecute();
     void ACT_EXITExecute();
+    // "Печать": the analysis as shown, unsaved changes included, into a Word document.
+    void ACT_PRINTExecute();
 
     // Enters the not-installed state (the analysis data is missing).
     void ShowNotInstalled();
