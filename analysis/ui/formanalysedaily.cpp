@@ -219,14 +219,25 @@ void TFormAnalyseDaily::showEntry(int row)
     MemoNote->setPlainText(m_entries[m_shown].Note);
 }
 
+void TFormAnalyseDaily::commitDate()
+{
+    // The date being edited belongs to the row it was opened on.
+    if (!m_dateEditor || !m_dateEditor->isVisible())
+        return;
+    m_dateEditor->hide();
+    SetEntryDate(m_dateRow, m_dateEditor->date());
+}
+
 void TFormAnalyseDaily::SelectEntry(int row)
 {
+    commitDate();
     storeVisible();
     showEntry(row);
 }
 
 QString TFormAnalyseDaily::DailyInfo()
 {
+    commitDate();
     storeVisible();
     return FollowUp::EncodeDailyInfo(m_entries);
 }
@@ -235,6 +246,7 @@ void TFormAnalyseDaily::AddEntry(const QDate &date)
 {
     if (m_mode != 1)
         return;
+    commitDate();
     storeVisible();
     TQuesGrid empty;
     m_entries << FollowUp::TDiaryEntry{date.toString(QStringLiteral("dd.MM.yyyy")), QString(), empty.FieldText(true)};
@@ -250,6 +262,7 @@ void TFormAnalyseDaily::DeleteEntry()
     const int row = ListDate->currentRow();
     if (m_mode != 1 || row < 0 || row >= m_entries.size())
         return;
+    commitDate();
     m_shown = -1; // the row's data goes with it
     m_entries.removeAt(row);
     delete ListDate->takeItem(row);
@@ -282,15 +295,13 @@ bool TFormAnalyseDaily::EditDate()
         m_dateEditor->setCalendarPopup(true);
         m_dateEditor->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         connect(m_dateEditor, &QDateEdit::editingFinished, this, [this] {
-            if (!m_dateEditor->isVisible())
-                return;
-            m_dateEditor->hide();
-            SetEntryDate(ListDate->currentRow(), m_dateEditor->date());
+            commitDate();
             ListDate->setFocus();
         });
     }
     if (!valid)
         SetEntryDate(row, date);
+    m_dateRow = row;
     m_dateEditor->setDate(date);
     if (isVisible()) {
         m_dateEditor->setGeometry(ListDate->visualItemRect(ListDate->item(row)).adjusted(0, -2, 0, 4));

@@ -58,6 +58,7 @@ public slots:
 
 private:
     void storeVisible();
+    void commitDate();
     void showEntry(int row);
 
     TAnalysisData &m_data;
@@ -76,6 +77,7 @@ private:
     TPanelNoInstall *m_noInstall = nullptr;
     TStateMenu *m_stateMenu = nullptr;
     QDateEdit *m_dateEditor = nullptr;
+    int m_dateRow = -1;
     int m_mode = 1;
     bool m_leaving = false;
 };
