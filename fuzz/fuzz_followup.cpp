@@ -12,15 +12,19 @@
 #include "analysis/model/queslinks.h"
 #include "common/model/cp1251.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-void check(bool ok)
+void check(bool ok, int line)
 {
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "check failed at line %d\n", line);
         std::abort();
+    }
 }
+#define check(ok) check(ok, __LINE__)
 
 TMateriaMedica &materia()
 {

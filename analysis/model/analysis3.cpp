@@ -11,7 +11,11 @@ TAnalysis3::TAnalysis3(TQuesGrid *grid, const TQuesLinks *links) : m_grid(grid),
 void TAnalysis3::ResetToFunction(int function)
 {
     m_function = function >= 0 && function < TFunctionList::FunctionCount ? function : -1;
-    m_grid->SetTemplate(TQuesGrid::PimTemplate(m_links ? *m_links : TQuesLinks(), m_function));
+    QList<TQuesGrid::THead> heads = TQuesGrid::PimTemplate(m_links ? *m_links : TQuesLinks(), m_function);
+    // A function whose table the links file lacks still gets a section to write in.
+    if (heads.isEmpty())
+        heads = TQuesGrid::PimTemplate(TQuesLinks(), -1);
+    m_grid->SetTemplate(heads);
     m_grid->ResetQuesGrid();
 }
 

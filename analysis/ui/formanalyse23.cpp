@@ -198,9 +198,10 @@ QWidget *TFormAnalyse::buildPage2()
 
     split->addWidget(materia);
     split->addWidget(results);
-    split->setStretchFactor(0, 4);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 4);
     split->setStretchFactor(2, 3);
+    split->setSizes({400, 450, 350});
     return split;
 }
 
@@ -337,7 +338,8 @@ QWidget *TFormAnalyse::buildPage3()
     left->addWidget(captioned(QStringLiteral(" Функция поражения"), ListPim));
     left->addWidget(buildExtendedGrid(PageAnalysis3));
     left->setStretchFactor(0, 1);
-    left->setStretchFactor(1, 4);
+    left->setStretchFactor(1, 3);
+    left->setSizes({170, 500});
 
     ListWRes1 = new TAnalysisList(TAnalysisList::LayoutMateria);
     ListWRes1->setObjectName(QStringLiteral("ListWRes1"));

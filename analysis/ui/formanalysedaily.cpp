@@ -153,11 +153,19 @@ TFormAnalyseDaily::TFormAnalyseDaily(TAnalysisData &data, QWidget *parent)
     left->addWidget(panel(QStringLiteral(" Данные ЦО"), nullptr, mainView));
     left->addWidget(panel(QStringLiteral(" С-мы ПР 1-го дня, которых нет в ПР 2-го дня"), nullptr, vanishedView));
     split->addWidget(left);
-    split->addWidget(panel(QStringLiteral(" Дата"), m_listBar, ListDate));
-    split->addWidget(m_entryPanel);
+    QWidget *dates = panel(QStringLiteral(" Дата"), m_listBar, ListDate);
+    dates->setMinimumWidth(m_listBar->sizeHint().width() + 8);
+    split->addWidget(dates);
+    // The entry's panel hides without a row; its place in the splitter stays.
+    auto *holder = new QWidget;
+    auto *hl = new QVBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(m_entryPanel);
+    split->addWidget(holder);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
     split->setStretchFactor(2, 4);
+    split->setSizes({500, 200, 500});
     m_noInstall = new TPanelNoInstall(this);
     m_noInstall->hide();
 

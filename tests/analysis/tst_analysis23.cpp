@@ -226,6 +226,8 @@ private slots:
         QTest::newRow("out of range") << QStringList{u"42?1|1|1"_s} << -1;
         QTest::newRow("negative") << QStringList{u"-1?"_s} << -1;
         QTest::newRow("no question mark") << QStringList{u"1"_s} << 1;
+        // A function the links file has no table for keeps one section.
+        QTest::newRow("function without a table") << QStringList{u"5?1|1|1"_s} << 5;
         QTest::newRow("more records than rows") << QStringList{u"0?1"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s} << 0;
     }
     void damagedAnalyse3()
@@ -239,9 +241,14 @@ private slots:
         a.LoadAnalyse3({u"А"_s}, analyse3);
         QCOMPARE(a.CurrentFunction(), function);
         QVERIFY(grid.CheckInvariants());
-        if (function < 0)
+        if (function < 0 || function == 5)
             QCOMPARE(grid.Cell(TQuesGrid::ColText, 0), u"Любые данные"_s);
         a.RebuildPimLists();
+        // What is written reads back the same.
+        TQuesGrid again(TQuesGrid::TagPim);
+        TAnalysis3 b(&again, &links);
+        b.LoadAnalyse3(grid.GridToSections(), a.Analyse3());
+        QCOMPARE(b.Analyse3(), a.Analyse3());
     }
 };
 
