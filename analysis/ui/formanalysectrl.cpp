@@ -184,6 +184,7 @@ void TFormAnalyseCtrl::LoadControl(const FollowUp::TFollowUpVisits &visits, int 
     m_save->setVisible(m_mode == 1);
     m_save->setEnabled(m_mode == 1);
     EditRemedy->setReadOnly(m_mode != 1);
+    ListGroups->setEnabled(m_mode == 1);
 
     TQuesGrid do3;
     do3.LoadField(visits.Analyse1Do3, true);
