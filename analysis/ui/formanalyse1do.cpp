@@ -141,6 +141,7 @@ void TFormAnalyse1do::LoadPrimaryReaction(const QString &quesFull, const TDinArr
     m_grids[0]->SetReadOnly(true);
     for (int d = 1; d <= 3; ++d) {
         m_grids[d]->SectionsToGrid(fields[d - 1], true);
+        m_loaded[d] = m_grids[d]->GridToSections(true);
         m_grids[d]->SetReadOnly(readOnly);
         m_views[d]->SetReadOnly(readOnly);
         m_actions[d]->SetReadOnly(readOnly);
@@ -153,9 +154,12 @@ void TFormAnalyse1do::LoadPrimaryReaction(const QString &quesFull, const TDinArr
 
 void TFormAnalyse1do::SavePrimaryReaction(TDinArray (&fields)[3]) const
 {
+    // A day left as it was shown keeps its stored form.
     for (int d = 1; d <= 3; ++d) {
         m_views[d]->CommitEdit();
-        fields[d - 1] = m_grids[d]->GridToSections(true);
+        const TDinArray now = m_grids[d]->GridToSections(true);
+        if (now != m_loaded[d])
+            fields[d - 1] = now;
     }
 }
 

@@ -51,6 +51,7 @@ private:
 
     TAnalysisData &m_data;
     TQuesGrid *m_grids[4] = {};
+    TDinArray m_loaded[4]; // the days as shown, to keep an untouched field as stored
     TQuesGridView *m_views[4] = {};
     TQuesGridActions *m_actions[4] = {};
     QToolBar *m_bars[4] = {};

@@ -213,7 +213,10 @@ void TFormAnalyseDaily::storeVisible()
     if (m_shown < 0 || m_shown >= m_entries.size())
         return;
     GridComplaints->CommitEdit();
-    m_entries[m_shown].Complaints = m_complaints->FieldText(true);
+    // Complaints left as they were shown keep their stored form.
+    const QString now = m_complaints->FieldText(true);
+    if (now != m_shownComplaints)
+        m_entries[m_shown].Complaints = now;
     m_entries[m_shown].Note = MemoNote->toPlainText();
 }
 
@@ -224,6 +227,7 @@ void TFormAnalyseDaily::showEntry(int row)
     if (m_shown < 0)
         return;
     m_complaints->LoadField(m_entries[m_shown].Complaints, true);
+    m_shownComplaints = m_complaints->FieldText(true);
     MemoNote->setPlainText(m_entries[m_shown].Note);
 }
 

@@ -67,6 +67,7 @@ private:
     TQuesGrid *m_complaints;
     QList<FollowUp::TDiaryEntry> m_entries;
     int m_shown = -1;
+    QString m_shownComplaints; // the visible complaints as loaded
     FollowUp::TFollowUpVisits m_visits;
     FollowUp::TFollowUpVisits *m_target = nullptr;
     TQuesGridActions *m_actions = nullptr;

@@ -276,6 +276,43 @@ private slots:
         QCOMPARE(firstStored.QuesFull, first.QuesFull);
         QCOMPARE(firstStored.Analyse1Do1, QString());
     }
+
+    void diaryDatesAndReadOnly()
+    {
+        RecordingSink sink;
+        TAnalysisData data;
+        TFormAnalyseDaily diary(data);
+        FollowUp::TFollowUpVisits v;
+        v.DailyInfo = u"вчера*заметка*;01.03.2025**"_s;
+        v.Date = QDate(2025, 3, 15);
+        diary.LoadDiary(v, 1);
+        QCOMPARE(diary.ListDate->count(), 2);
+        // Shown and left alone, the diary is written as it was stored.
+        QCOMPARE(diary.DailyInfo(), v.DailyInfo);
+        diary.ListDate->setCurrentRow(0);
+        QVERIFY(!diary.EditDate());
+        QCOMPARE(sink.texts(),
+                 QStringList{u"Значение \"вчера\" датой не является.\rУстановена будет текущая дата."_s});
+        const QString today = QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+        QCOMPARE(diary.ListDate->item(0)->text(), today);
+        QCOMPARE(diary.DailyInfo(), today + u"*заметка*;01.03.2025**"_s);
+
+        // Read-only: no entry added, deleted or redated.
+        diary.LoadDiary(v, 2);
+        diary.AddEntry(QDate(2025, 3, 2));
+        diary.DeleteEntry();
+        QVERIFY(!diary.EditDate());
+        QCOMPARE(diary.DailyInfo(), v.DailyInfo);
+
+        // The primary reaction, untouched, gives its fields back as they were.
+        TFormAnalyse1do pr(data);
+        TDinArray fields[3] = {{u"Тревога"_s}, {}, {u"/Исчез/"_s}};
+        pr.LoadPrimaryReaction(QString(), fields, 1);
+        TDinArray out[3] = {fields[0], fields[1], fields[2]};
+        pr.SavePrimaryReaction(out);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(out[i], fields[i]);
+    }
 };
 
 QTEST_MAIN(TestFollowUpWindows)
