@@ -83,17 +83,21 @@ QWidget *TFormAnalyse::buildExtendedGrid(int page)
     auto *menu = new QMenu(this);
     actions->FillMenu(menu);
     view->SetPopupMenu(menu);
-    bar->addSeparator();
-    QAction *take = bar->addAction(QStringLiteral("Взять из ЦО"));
+    // The transfers get a bar of their own, so that a narrow panel shows them whole.
+    auto *transfers = new QToolBar(panel);
+    transfers->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    l->insertWidget(2, transfers);
+    QAction *take = transfers->addAction(QStringLiteral("Взять из ЦО"));
     take->setCheckable(true);
     take->setToolTip(QStringLiteral("Показать целенаправленный опрос рядом для переноса симптомов"));
     connect(take, &QAction::toggled, this, [this, page](bool on) { TakeFromMain(page, on); });
-    QAction *from = bar->addAction(QStringLiteral("Авто из ЦО"));
+    QAction *from = transfers->addAction(QStringLiteral("Авто из ЦО"));
     from->setToolTip(QStringLiteral("Перенести в автоматическом режиме из ЦО"));
     connect(from, &QAction::triggered, this, [this, page] { AutoTransfer(page, true); });
-    QAction *to = bar->addAction(QStringLiteral("Авто в ЦО"));
+    QAction *to = transfers->addAction(QStringLiteral("Авто в ЦО"));
     to->setToolTip(QStringLiteral("Перенести в автоматическом режиме в ЦО"));
     connect(to, &QAction::triggered, this, [this, page] { AutoTransfer(page, false); });
+    transfers->setObjectName(vester ? QStringLiteral("ToolBarTransfer101") : QStringLiteral("ToolBarTransfer201"));
     if (vester) {
         StringGridQues101 = view;
         QuesActions101 = actions;
@@ -465,6 +469,9 @@ void TFormAnalyse::applyModePages23(bool readOnly)
         a->SetReadOnly(readOnly);
     ToolBarQues101->setVisible(!readOnly);
     ToolBarQues201->setVisible(!readOnly);
+    for (const char *name : {"ToolBarTransfer101", "ToolBarTransfer201"})
+        if (auto *bar = findChild<QToolBar *>(QString::fromLatin1(name)))
+            bar->setVisible(!readOnly);
     BVesterClear->setVisible(!readOnly);
     for (QPushButton *b : {BRepertory[0], BRepertory[1], BRepertory[2], BRepertory5})
         b->setVisible(!readOnly);
