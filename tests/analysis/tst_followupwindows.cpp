@@ -153,12 +153,17 @@ private slots:
         shoot(&form, u"analysis-page3-functions"_s);
         // "Авто из ЦО" on page 2 takes the questioning's symptoms into grid 101.
         form.AutoTransfer(TFormAnalyse::PageAnalysis2, true);
+        const int psyche = form.GridVester()->HeadRow(3);
+        QCOMPARE(form.GridVester()->Cell(TQuesGrid::ColText, psyche), u"Психика"_s);
+        QCOMPARE(form.GridVester()->Cell(TQuesGrid::ColText, psyche + 1), u"Тревога"_s);
+        QCOMPARE(form.GridVester()->Cell(TQuesGrid::ColText, psyche + 2), u"Страх темноты"_s);
 
         form.SaveAnalysis(ques, fields);
         QCOMPARE(fields.Analyse1.size(), 2);
         QVERIFY(fields.Analyse1.first().startsWith(u"0*"_s));
         QCOMPARE(fields.Analyse3.first(), u"0?1|1|1"_s);
         QCOMPARE(fields.QuesPim.first(), u"Плохо засыпает"_s);
+        QCOMPARE(fields.QuesVester.value(3), u"Тревога\r\nСтрах темноты"_s);
 
         // Opened again: the same lists; read-only changes nothing.
         const QStringList res = rowsOf(form.ListRes[list]);
