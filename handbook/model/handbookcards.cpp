@@ -179,8 +179,10 @@ void THandbookCards::sortRows()
     const int column = m_sortColumn;
     std::vector<std::pair<QString, THandbookCartItem *>> keyed;
     keyed.reserve(m_cards.size());
-    for (int row = 0; row < int(m_cards.size()); ++row)
-        keyed.emplace_back(Cp1251::lower(CellText(row, column)), m_cards[row].release());
+    for (int row = 0; row < int(m_cards.size()); ++row) {
+        QString key = Cp1251::lower(CellText(row, column));
+        keyed.emplace_back(std::move(key), m_cards[row].release());
+    }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t i = 0; i < keyed.size(); ++i)
         m_cards[i].reset(keyed[i].second);
@@ -229,7 +231,7 @@ QString THandbookCards::NewCardName(const std::function<QString()> &draw) const
 
 QString THandbookCards::NewCardName() const
 {
-    return NewCardName([] { return RandomDigits(9); });
+    return m_draw ? NewCardName(m_draw) : NewCardName([] { return RandomDigits(9); });
 }
 
 void THandbookCards::copyFields(const THandbookCartItem &from, THandbookCartItem &to) const

@@ -94,6 +94,8 @@ public:
     // history of that name exists; draw supplies the digits (tests script it).
     QString NewCardName(const std::function<QString()> &draw) const;
     QString NewCardName() const;
+    // Where new names' digits come from (RandomDigits when unset).
+    void SetNameSource(std::function<QString()> draw) { m_draw = std::move(draw); }
 
     // The card's fields from a card file; the notes empty when absent.
     static void ReadCard(const IniFile &ini, THandbookCartItem &card);
@@ -113,6 +115,7 @@ private:
     QString m_template;
     std::vector<std::unique_ptr<THandbookCartItem>> m_cards;
     int m_sortColumn = ColFio;
+    std::function<QString()> m_draw;
 };
 
 // Opens a card's case history in the desktop's word processor. A missing
