@@ -11,6 +11,7 @@
 #include "handbook/ui/seminarpage.h"
 
 #include "common/model/inifile.h"
+#include "common/model/rtfreader.h"
 #include "common/model/shellutil.h"
 
 #include <QAction>
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QtTest>
 
@@ -440,6 +443,44 @@ private slots:
         QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка удаления файла с данными.\r"_s));
         QCOMPARE(page->Cards()->rowCount(), 1);
         QCOMPARE(readAll(path), before);
+    }
+
+    // The demo folder: a template a word processor can read, and seminar
+    // cards each with a readable case history. A second build over cards of
+    // the practitioner's own replaces only the demo's files.
+    void demoCards()
+    {
+        const auto build = [this] {
+            QProcess p;
+            p.start(QStringLiteral(SUITE_BIN_DIR "/datatool"), {u"build-demo"_s, m_dir->path()});
+            return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        writeCard(carts() + u"/100000001.ini"_s, {u"INDEX=1"_s, u"FIO=Свой пациент"_s});
+        QVERIFY(build());
+        QByteArray plain;
+        QVERIFY(UnscrambleToMemory(m_dir->filePath(u"cart.templ"_s), plain));
+        QTextDocument doc;
+        QVERIFY(TRtfReader::read(plain, &doc));
+        QVERIFY(doc.toPlainText().contains(u"ИСТОРИЯ БОЛЕЗНИ"_s));
+        QVERIFY(doc.toPlainText().contains(u"Назначение"_s));
+
+        QVERIFY(build());
+        auto page = newPage();
+        THandbookCards *cards = page->Cards();
+        QVERIFY(cards->rowCount() >= 6);
+        int withNotes = 0;
+        for (int r = 0; r < cards->rowCount(); ++r) {
+            const THandbookCartItem *c = cards->Card(r);
+            if (c->FileName == u"100000001.ini")
+                continue;
+            QVERIFY(c->FileName.startsWith(u'9'));
+            QTextDocument history;
+            QVERIFY2(TRtfReader::readFile(cards->CaseHistoryPath(*c), &history), qPrintable(c->FileName));
+            QVERIFY(history.toPlainText().contains(c->Fio));
+            withNotes += !c->Note1.isEmpty();
+        }
+        QVERIFY(withNotes > 0);
+        QCOMPARE(cards->FindNext(-1, u"Свой пациент"_s, {}) >= 0, true);
     }
 };
 
