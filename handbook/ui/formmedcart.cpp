@@ -73,7 +73,7 @@ TFormMedCart::TFormMedCart(QWidget *parent) : QDialog(parent)
     ENum = newEdit("ENum", PanelCard);
     EDateOfCreate = newEdit("EDateOfCreate", PanelCard);
     auto *cardRow = new QHBoxLayout(PanelCard);
-    cardRow->addWidget(newLabel(QStringLiteral("&№"), ENum, PanelCard));
+    cardRow->addWidget(newLabel(QStringLiteral("№"), ENum, PanelCard));
     cardRow->addWidget(ENum, 1);
     cardRow->addSpacing(12);
     cardRow->addWidget(newLabel(QStringLiteral("&Начата"), EDateOfCreate, PanelCard));
