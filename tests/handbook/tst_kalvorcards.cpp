@@ -7,6 +7,7 @@
 
 #include "handbook/model/handbookcards.h"
 #include "handbook/ui/findtreedialog.h"
+#include "handbook/ui/formmain.h"
 #include "handbook/ui/formmedcart.h"
 #include "handbook/ui/seminarpage.h"
 
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -443,6 +445,20 @@ private slots:
         QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка удаления файла с данными.\r"_s));
         QCOMPARE(page->Cards()->rowCount(), 1);
         QCOMPARE(readAll(path), before);
+    }
+
+    // The main window loads the cards at start-up, before (and without) the catalogue.
+    void mainWindowLoadsCards()
+    {
+        writeCard(carts() + u"/100000001.ini"_s, {u"INDEX=1"_s, u"FIO=На семинаре"_s});
+        TFormMain w;
+        QVERIFY(w.LoadHandbookData(m_dir->path()));
+        QCOMPARE(w.SeminarPage()->Cards()->rowCount(), 1);
+        QCOMPARE(w.SeminarPage()->Cards()->TemplatePath(), m_dir->filePath(u"cart.templ"_s));
+        w.show();
+        w.ShowPage(TFormMain::PageCarts);
+        QCOMPARE(w.CaptionPanel()->text(), u"Разбор пациентов на семинаре"_s);
+        QCOMPARE(QApplication::focusWidget() == w.SeminarPage()->ListView() || !w.isActiveWindow(), true);
     }
 
     // The demo folder: a template a word processor can read, and seminar
