@@ -3,6 +3,7 @@
 // by name, the notes across a restart, the case history handed to the word
 // processor, and write-protected or damaged files.
 #include "handbookfixture.h"
+#include "fulldisk.h"
 #include "recordingsink.h"
 
 #include "handbook/model/handbookcards.h"
@@ -445,6 +446,35 @@ private slots:
         QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка удаления файла с данными.\r"_s));
         QCOMPARE(page->Cards()->rowCount(), 1);
         QCOMPARE(readAll(path), before);
+    }
+
+    // A full disk: an edit leaves the old card file whole, an added card
+    // leaves no file, and no temporary file stays behind.
+    void fullDisk()
+    {
+        FullDisk disk(256 * 1024);
+        REQUIRE_FULL_DISK(disk);
+        const QString folder = disk.filePath(u"Carts"_s);
+        QVERIFY(QDir().mkdir(folder));
+        writeScrambled(disk.filePath(u"cart.templ"_s), kTemplate);
+        const QString path = folder + u"/100000001.ini"_s;
+        writeCard(path, {u"INDEX=1"_s, u"FIO=Полный диск"_s});
+        const QByteArray before = readAll(path);
+        TSeminarPage page;
+        page.SetDataDir(disk.path());
+        page.LoadHandbookCards(u"1"_s);
+        QVERIFY(disk.fill(0));
+        page.SelectRow(0);
+        scriptDialog([](TFormMedCart &d) { d.MemoNote[0]->setPlainText(QString(20000, u'ж')); });
+        page.ACT_EDITClick();
+        page.ACT_NEWClick();
+        disk.release();
+        QCOMPARE(m_sink->texts().size(), 2);
+        QVERIFY(m_sink->texts()[0].startsWith(u"Ошибка обновления файла данных."_s));
+        QVERIFY(m_sink->texts()[1].startsWith(u"Ошибка создания файла истории болезни."_s));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(fileNames(folder), QStringList{u"100000001.ini"_s});
+        QCOMPARE(page.Cards()->rowCount(), 1);
     }
 
     // The main window loads the cards at start-up, before (and without) the catalogue.
