@@ -36,8 +36,13 @@ function(suite_test name)
     SUITE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
     SUITE_BIN_DIR="${SUITE_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name})
+  # Each test program gets a temp folder of its own: the programs keep their
+  # plain copies and lock files in one per-user folder under it, and tests
+  # running side by side (ctest -j) must not delete each other's files.
+  set(tmp ${CMAKE_BINARY_DIR}/testtmp/${name})
+  file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TMPDIR=${tmp};QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
     TIMEOUT 300)
 endfunction()
 
