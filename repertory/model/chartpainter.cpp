@@ -112,9 +112,9 @@ void TChartPainter::Layout(const QRect &area, const QPaintDevice *device)
         nameWidth = std::max(nameWidth, (b.Check ? fmBold : fm).horizontalAdvance(b.Name));
         valueWidth = std::max(valueWidth, fm.horizontalAdvance(valueText(b)));
     }
-    // The caption of the numbers sits right of the scale's last label.
+    // The scale's caption sits right of its last label.
     const int lastLabel = fm.horizontalAdvance(QString::number(m_maxSumm)) + u;
-    valueWidth = std::max(valueWidth, lastLabel / 2 + fm.horizontalAdvance(QStringLiteral("совп / сумм")));
+    valueWidth = std::max(valueWidth, lastLabel / 2 + fm.horizontalAdvance(QStringLiteral("сумм")));
     // A little slack: text measured here may come out a pixel wider drawn.
     nameWidth = std::min(nameWidth + u / 4, std::max(2 * u, inner.width() * 3 / 10));
     const int nameLeft = inner.left() + markWidth + u / 3;
@@ -235,11 +235,12 @@ void TChartPainter::paintScale(QPainter &p) const
     }
     p.setPen(Outline);
     p.drawLine(m_barsLeft, axisY, m_barsRight, axisY);
-    // What the numbers after the bars mean.
+    // The scale measures "сумм"; the numbers after the bars are "совп / сумм"
+    // as the grid's rows show them.
     p.setPen(FaintText);
     const int captionLeft = m_barsRight + labelWidth / 2 + m_unit / 2;
     p.drawText(QRect(captionLeft, axisY, m_scale.right() + 1 - captionLeft, m_scale.bottom() - axisY),
-               Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("совп / сумм"));
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("сумм"));
 }
 
 void TChartPainter::Paint(QPainter &p, const QRect &area)

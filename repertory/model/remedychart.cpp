@@ -61,7 +61,7 @@ void TRemedyChart::Build(const TRepertoryPage &page)
             if (g <= 0)
                 continue;
             const bool counted = page.IsCounted(c);
-            covered.push_back({StripMarkup(page.ChosenSymptoms()[static_cast<size_t>(c)].FullName), g, counted});
+            covered.push_back({StripMarkup(page.ChosenSymptoms()[static_cast<size_t>(c)].FullName).simplified(), g, counted});
             // The segments add up to "сумм": only the counted rubrics.
             if (counted)
                 bar.Segments[static_cast<size_t>(g >= 1 && g <= 4 ? 4 - g : 4)] += g;
