@@ -51,13 +51,10 @@ QFontMetrics metrics(const QFont &font, const QPaintDevice *device)
 int scaleStep(int maxValue, int maxTicks)
 {
     maxTicks = std::max(1, maxTicks);
-    for (int power = 1;; power *= 10) {
-        for (int f : {1, 2, 5})
+    for (qint64 power = 1;; power *= 10)
+        for (qint64 f : {1, 2, 5})
             if (maxValue / (f * power) <= maxTicks)
-                return f * power;
-        if (power > 100000000)
-            return power * 10;
-    }
+                return static_cast<int>(f * power);
 }
 
 } // namespace
