@@ -1,5 +1,6 @@
 #include "framerepertorize.h"
 
+#include "chartview.h"
 #include "chosengrid.h"
 #include "formsymptomgo.h"
 #include "formsymptominfo.h"
@@ -28,6 +29,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -140,7 +142,9 @@ TFrameRepertorize::TFrameRepertorize(TRepertoryPage *page, QWidget *parent) : QW
     ACT_SYMPTOM_VIEWDIFF = newAction(this, "ACT_SYMPTOM_VIEWDIFF", QStringLiteral("Дифференцировать"),
                                      QStringLiteral("Показать/Скрыть выбор препаратов для дифференцирования"),
                                      QStringLiteral("Дифф"));
-    for (QAction *a : {ACT_SYMPTOM_FILTER, ACT_SYMPTOM_VIEWRES, ACT_SYMPTOM_VIEWDIFF})
+    ACT_SYMPTOM_VIEWCHART = newAction(this, "ACT_SYMPTOM_VIEWCHART", QStringLiteral("График"),
+                                      QStringLiteral("Показать/Скрыть график препаратов"), QStringLiteral("График"));
+    for (QAction *a : {ACT_SYMPTOM_FILTER, ACT_SYMPTOM_VIEWRES, ACT_SYMPTOM_VIEWDIFF, ACT_SYMPTOM_VIEWCHART})
         a->setCheckable(true);
     ACT_SYMPTOM_GOLIST = newAction(this, "ACT_SYMPTOM_GOLIST", QStringLiteral("Найти в списке"));
     ACT_SENTTO_PACIENT = newAction(this, "ACT_SENTTO_PACIENT",
@@ -172,7 +176,7 @@ TFrameRepertorize::TFrameRepertorize(TRepertoryPage *page, QWidget *parent) : QW
             CompareRemedy(this);
     });
     for (QAction *a : {ACT_SYMPTOM_SORT_BY_NAME, ACT_SYMPTOM_SORT_BY_SUMM, ACT_SYMPTOM_SORT_BY_CNT, ACT_SYMPTOM_FILTER,
-                       ACT_SYMPTOM_VIEWRES, ACT_SYMPTOM_VIEWDIFF})
+                       ACT_SYMPTOM_VIEWRES, ACT_SYMPTOM_VIEWDIFF, ACT_SYMPTOM_VIEWCHART})
         connect(a, &QAction::triggered, this, [this, a] {
             runToggle(a);
             if (a != ACT_SYMPTOM_VIEWDIFF)
@@ -354,6 +358,7 @@ QWidget *TFrameRepertorize::buildResults()
     m_toolbar->addAction(ACT_SYMPTOM_FILTER);
     m_toolbar2->addAction(ACT_SYMPTOM_VIEWRES);
     m_toolbar2->addAction(ACT_SYMPTOM_VIEWDIFF);
+    m_toolbar2->addAction(ACT_SYMPTOM_VIEWCHART);
     auto *classMenu = new QMenu(this);
     classMenu->setObjectName(QStringLiteral("PopupMenuClass"));
     classMenu->addActions(ClassGroup->actions());
@@ -396,9 +401,33 @@ QWidget *TFrameRepertorize::buildResults()
     left->addWidget(m_chosen, 1);
     left->addWidget(underChosen);
 
+    // The chart shares the results' side with the grid when "График" is on.
+    m_chart = new TChartView;
+    m_chart->SetPage(m_page);
+    m_chartScroll = new QScrollArea;
+    m_chartScroll->setObjectName(QStringLiteral("ScrollChart"));
+    m_chartScroll->setWidget(m_chart);
+    m_chartScroll->setWidgetResizable(true);
+    m_chartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_chartScroll->setFrameShape(QFrame::NoFrame);
+    m_chartScroll->setMinimumWidth(2 * SplitterMinimum);
+    m_chartScroll->hide();
+    m_splitResults = new QSplitter(Qt::Horizontal);
+    m_splitResults->setChildrenCollapsible(false);
+    m_splitResults->addWidget(m_results);
+    m_splitResults->addWidget(m_chartScroll);
+    m_splitResults->setStretchFactor(0, 1);
+    m_splitResults->setStretchFactor(1, 1);
+
     m_splitBottom->addWidget(m_resultLeft);
-    m_splitBottom->addWidget(m_results);
+    m_splitBottom->addWidget(m_splitResults);
     m_splitBottom->setStretchFactor(1, 1);
+
+    connect(m_chart, &TChartView::BarClicked, this, [this](int column) {
+        m_results->ShowColumn(column);
+        if (column >= 0 && column < m_page->Results().RowCount())
+            showHint(m_page->Results().RowAt(column).Name);
+    });
 
     connect(m_results, &TResultsGrid::DiffClicked, this, &TFrameRepertorize::ToggleDiff);
     connect(m_results, &TResultsGrid::NameMenuRequested, this, [this](int column, const QPoint &at) {
@@ -588,6 +617,7 @@ void TFrameRepertorize::ApplyFont(const QFont &font)
     QFont small = font;
     small.setPointSize(qMax(5, font.pointSize() - 2));
     m_results->SetGridFont(small);
+    m_chart->SetChartFont(font);
     for (size_t i = 0; i < 3; ++i) {
         m_edits[i]->setFont(font);
         m_findPanels[i]->setFixedHeight(m_edits[i]->sizeHint().height() + 2);
@@ -649,6 +679,10 @@ void TFrameRepertorize::TakeLayoutFrom(const TFrameRepertorize *other)
     m_splitTop->setSizes(other->m_splitTop->sizes());
     m_splitMain->setSizes(other->m_splitMain->sizes());
     m_splitBottom->setSizes(other->m_splitBottom->sizes());
+    if (other->m_chartSized) {
+        m_splitResults->setSizes(other->m_splitResults->sizes());
+        m_chartSized = true;
+    }
     m_layoutDone = true;
 }
 
@@ -749,6 +783,7 @@ void TFrameRepertorize::refreshGrids()
 {
     m_chosen->Refresh();
     m_results->Refresh();
+    m_chart->Refresh();
     refreshGridHint();
 }
 
@@ -799,6 +834,27 @@ void TFrameRepertorize::runToggle(QAction *a)
         Repertorize();
     } else if (a == ACT_SYMPTOM_VIEWRES || a == ACT_SYMPTOM_VIEWDIFF) {
         LayoutResultRows();
+    } else if (a == ACT_SYMPTOM_VIEWCHART) {
+        showChart(a->isChecked());
+    }
+}
+
+bool TFrameRepertorize::ChartShown() const
+{
+    return !m_chartScroll->isHidden();
+}
+
+void TFrameRepertorize::showChart(bool show)
+{
+    m_chartScroll->setVisible(show);
+    if (!show)
+        return;
+    m_chart->Refresh();
+    // The first time, grid and chart get half of the side each.
+    if (!m_chartSized) {
+        const int total = qMax(2 * SplitterMinimum, m_splitResults->width());
+        m_splitResults->setSizes({total / 2, total - total / 2});
+        m_chartSized = true;
     }
 }
 
@@ -854,8 +910,10 @@ void TFrameRepertorize::ToggleUsed(int row)
 
 void TFrameRepertorize::ToggleDiff(int column)
 {
-    if (m_page->ToggleDiff(column))
+    if (m_page->ToggleDiff(column)) {
         m_results->viewport()->update();
+        m_chart->Refresh();
+    }
 }
 
 QMenu *TFrameRepertorize::PrepareResultsMenu(int column)

@@ -17,6 +17,8 @@ class QStackedLayout;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QScrollArea;
+class TChartView;
 class TChosenGrid;
 class TFormSymptomGo;
 class TRepertoryPage;
@@ -97,6 +99,9 @@ public:
     QMenu *PrepareResultsMenu(int column);
 
     TResultsGrid *ListResults() const { return m_results; }
+    // The chart beside the results ("График").
+    TChartView *ChartResults() const { return m_chart; }
+    bool ChartShown() const;
     TChosenGrid *ListResSymptom() const { return m_chosen; }
     QStatusBar *StatusBar() const { return m_status; }
     QLabel *LabelCnt() const { return m_labelCnt; }
@@ -111,6 +116,7 @@ public:
     QAction *ACT_SYMPTOM_FILTER;
     QAction *ACT_SYMPTOM_VIEWRES;
     QAction *ACT_SYMPTOM_VIEWDIFF;
+    QAction *ACT_SYMPTOM_VIEWCHART;
     QAction *ACT_SYMPTOM_GOLIST;
     QAction *ACT_SENTTO_PACIENT;
     QAction *ACT_SYMPTOM_COUPLING_DO;
@@ -138,6 +144,7 @@ private:
     void refreshGrids();
     void refreshGridHint();
     void layoutCaption();
+    void showChart(bool show);
     void updateActions();
 
     TRepertoryPage *m_page;
@@ -169,6 +176,10 @@ private:
     QLabel *m_labelSumm = nullptr;
     TChosenGrid *m_chosen = nullptr;
     TResultsGrid *m_results = nullptr;
+    QSplitter *m_splitResults = nullptr;
+    QScrollArea *m_chartScroll = nullptr;
+    TChartView *m_chart = nullptr;
+    bool m_chartSized = false;
     QStatusBar *m_status = nullptr;
     TFormSymptomGo *m_symptomGo = nullptr;
 };

@@ -113,6 +113,15 @@ int TResultsGrid::LeftColumn() const
     return horizontalScrollBar()->value();
 }
 
+void TResultsGrid::ShowColumn(int column)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    const int visibleCols = qMax(1, viewport()->width() / m_pitch);
+    if (column < LeftColumn() || column >= LeftColumn() + visibleCols)
+        horizontalScrollBar()->setValue(column);
+}
+
 void TResultsGrid::updateScrollBars()
 {
     const int visibleCols = qMax(1, viewport()->width() / m_pitch);

@@ -42,6 +42,9 @@ public:
     void SetTopRow(int row);
     int VisibleRows() const;
     int LeftColumn() const;
+    // Scrolls so that a column is in view (to the left edge unless it
+    // already shows).
+    void ShowColumn(int column);
     // Column and row under a point of the viewport, -1 outside or where no
     // row is shown.
     int ColumnAt(int x) const;

@@ -1,6 +1,7 @@
 // The repertorization window as the practitioner uses it.
 #include "repertory/model/rubriclistmodel.h"
 #include "repertory/model/wordhitmodel.h"
+#include "repertory/ui/chartview.h"
 #include "repertory/ui/chosengrid.h"
 #include "repertory/ui/formrepertorize.h"
 #include "repertory/ui/formsymptomgo.h"
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -503,6 +505,156 @@ private slots:
         m_form->ACT_CLOSE->trigger();
         QVERIFY(!m_form->isVisible());
         QTRY_COMPARE(m_form->findChildren<TFormSymptomInfo *>().size(), 0);
+    }
+
+    // "График": mirrored like "Рез", redrawn with every recomputation and
+    // every differentiation mark.
+    void chartFollowsTheResults()
+    {
+        m_form->resize(1100, 760);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s, u"t:0*0*-1"_s});
+        TFrameRepertorize *f = orvel();
+        QVERIFY(!f->ChartShown());
+        f->ACT_SYMPTOM_VIEWCHART->trigger();
+        QVERIFY(f->ChartShown());
+        QVERIFY(tamsk()->ACT_SYMPTOM_VIEWCHART->isChecked());
+        QVERIFY(tamsk()->ChartShown());
+        TChartView *chart = f->ChartResults();
+        QVERIFY(chart->isVisible());
+        auto names = [chart] {
+            QStringList n;
+            for (int i = 0; i < chart->Chart().BarCount(); ++i)
+                n << chart->Chart().BarAt(i).Name + (chart->Chart().BarAt(i).Check ? u"*"_s : QString());
+            return n.join(u' ');
+        };
+        QCOMPARE(names(), u"acon ars bell"_s);
+        QCOMPARE(tamsk()->ChartResults()->Chart().BarCount(), 1);
+        f->ACT_SYMPTOM_FILTER->trigger();
+        QCOMPARE(names(), u"acon"_s);
+        f->ACT_SYMPTOM_FILTER->trigger();
+        f->ToggleDiff(2);
+        QCOMPARE(names(), u"acon ars bell*"_s);
+        f->ACT_SYMPTOM_DEL_ALL->trigger();
+        QCOMPARE(names(), QString());
+        m_form->SetCaseSymptoms({u"1*0*-1"_s});
+        QCOMPARE(names(), u"ars acon"_s);
+        // The bar is drawn in the window: ars's grade 4 in red.
+        const QImage shot = chart->grab().toImage();
+        const QRect row = chart->BarRowRect(0);
+        bool red = false;
+        for (int x = row.left(); x < row.right() && !red; ++x)
+            red = shot.pixelColor(x * shot.width() / chart->width(), row.center().y() * shot.height() / chart->height())
+               == QColor(255, 0, 0);
+        QVERIFY(red);
+        // The hint lists the rubric with its grade.
+        QVERIFY2(chart->HintAt(chart->BarRowRect(1).center()).endsWith(u"\n3 — ГОЛОВА Боль утром"_s),
+                 qPrintable(chart->HintAt(chart->BarRowRect(1).center())));
+        tamsk()->ACT_SYMPTOM_VIEWCHART->trigger();
+        QVERIFY(!f->ChartShown() && !tamsk()->ChartShown());
+    }
+
+    // A click on a bar brings the remedy's column into the grid.
+    void chartClickScrollsTheGrid()
+    {
+        QTemporaryDir dir;
+        QStringList names;
+        for (int i = 1; i <= 30; ++i)
+            names << u"Rem-%1."_s.arg(i, 2, 10, QChar(u'0'));
+        const QString text = u"###\nC=Много\nH=0\n###\nC=все\nH=1\nP="_s + names.join(u", "_s) + u"\nI="_s + QString(30, u'2')
+            + u'\n';
+        QVERIFY(writeScrambled(dir.path(), u"rubrica.dat"_s, reinterpret_cast<const char16_t *>(text.utf16())));
+        GlobalVar().Settings[SettingsSlot::DataDir] = dir.path();
+        TFormRepertorize form;
+        form.LoadAll();
+        GlobalVar().Settings[SettingsSlot::DataDir] = m_dir.path();
+        form.resize(1000, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TFrameRepertorize *f = form.FrameAt(0);
+        form.SetCaseSymptoms({u"0*0*-1"_s});
+        f->ACT_SYMPTOM_VIEWCHART->trigger();
+        TChartView *chart = f->ChartResults();
+        QCOMPARE(chart->Chart().BarCount(), 20);
+        QCOMPARE(chart->Chart().ResultCount(), 30);
+        TResultsGrid *grid = f->ListResults();
+        // The last column shown whole.
+        auto lastShown = [grid] {
+            const int pitch = grid->RowHeight(TResultsGrid::FixedRows);
+            return grid->ColumnAt(grid->viewport()->width() / pitch * pitch - 1);
+        };
+        QCOMPARE(grid->LeftColumn(), 0);
+        QVERIFY(lastShown() >= 0 && lastShown() < 19);
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->BarRowRect(19).center());
+        const int left = grid->LeftColumn();
+        QVERIFY(left > 0 && left <= 19);
+        QVERIFY(lastShown() >= 19);
+        QCOMPARE(f->StatusBar()->currentMessage(), u"rem-20"_s);
+        // A column in view stays where it is.
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->BarRowRect(16).center());
+        QCOMPARE(grid->LeftColumn(), left);
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->BarRowRect(0).center());
+        QCOMPARE(grid->LeftColumn(), 0);
+    }
+
+    // The context menu: a PNG, a PDF and a printed page, without an office program.
+    void chartExportAndPrint()
+    {
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s});
+        TFrameRepertorize *f = orvel();
+        f->ACT_SYMPTOM_VIEWCHART->trigger();
+        TChartView *chart = f->ChartResults();
+        std::unique_ptr<QMenu> menu(chart->PrepareMenu());
+        QCOMPARE(menu->actions().size(), 4);
+        for (QAction *a : {chart->ACT_CHART_SAVE_PNG, chart->ACT_CHART_SAVE_PDF, chart->ACT_CHART_PRINT})
+            QVERIFY(menu->actions().contains(a) && a->isEnabled());
+
+        QTemporaryDir out;
+        RecordingSink sink;
+        QString asked;
+        auto saveDialog = TChartView::SaveFileDialog();
+        TChartView::SaveFileDialog() = [&](QWidget *, const QString &, const QString &filter, const QString &) {
+            asked = filter;
+            return filter.contains(u"pdf"_s) ? out.filePath(u"график"_s) : out.filePath(u"график.png"_s);
+        };
+        chart->ACT_CHART_SAVE_PNG->trigger();
+        QCOMPARE(asked, u"Рисунок PNG (*.png)"_s);
+        const QImage png(out.filePath(u"график.png"_s));
+        QVERIFY(!png.isNull());
+        // A name typed without the suffix gets it.
+        chart->ACT_CHART_SAVE_PDF->trigger();
+        QVERIFY(QFile::exists(out.filePath(u"график.pdf"_s)));
+        // A folder that cannot be written: a message, nothing else.
+        TChartView::SaveFileDialog() = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return out.filePath(u"нет/такой/папки.png"_s);
+        };
+        chart->ACT_CHART_SAVE_PNG->trigger();
+        QCOMPARE(sink.entries.size(), 1);
+        QVERIFY(sink.entries[0].text.startsWith(u"Ошибка записи в файл"_s));
+        TChartView::SaveFileDialog() = saveDialog;
+
+        auto printDialog = TChartView::PrintDialog();
+        bool cancel = true;
+        TChartView::PrintDialog() = [&](QWidget *, QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out.filePath(u"печать.pdf"_s));
+            return !cancel;
+        };
+        chart->ACT_CHART_PRINT->trigger();
+        QVERIFY(!QFile::exists(out.filePath(u"печать.pdf"_s)));
+        cancel = false;
+        chart->ACT_CHART_PRINT->trigger();
+        TChartView::PrintDialog() = printDialog;
+        QFile printed(out.filePath(u"печать.pdf"_s));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.read(5) == "%PDF-");
+        QCOMPARE(sink.entries.size(), 1);
+
+        // Nothing to draw: nothing to save or print.
+        f->ACT_SYMPTOM_DEL_ALL->trigger();
+        QVERIFY(!chart->ACT_CHART_SAVE_PNG->isEnabled());
+        QVERIFY(!chart->ACT_CHART_PRINT->isEnabled());
     }
 
     void statusBarForgetsADeletedRubric()

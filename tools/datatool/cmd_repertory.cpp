@@ -3,6 +3,8 @@
 #include "datatool.h"
 
 #include "repertory/model/casefile.h"
+#include "repertory/model/chartexport.h"
+#include "repertory/model/remedychart.h"
 #include "repertory/model/repertoryset.h"
 #include "repertory/model/rubrictext.h"
 #include "repertory/model/wordquery.h"
@@ -21,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -248,8 +251,9 @@ int repertoryStats(const QStringList &args)
 int repertorize(const QStringList &args)
 {
     const QString usage = QStringLiteral(
-        "usage: datatool repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]...\n");
+        "usage: datatool repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]... [--chart OUT.png|OUT.pdf]\n");
     QStringList positional, unused;
+    QString chartFile;
     TSortOrder sort = TSortOrder::ByDegree;
     bool full = false;
     QString classItem = TRepertoryPage::AllClasses();
@@ -279,6 +283,12 @@ int repertorize(const QStringList &args)
             }
         } else if (a == QLatin1String("--unused") && hasValue) {
             unused << args[++i];
+        } else if (a == QLatin1String("--chart") && hasValue) {
+            chartFile = args[++i];
+            if (ChartFormatOf(chartFile) == TChartFormat::Unknown) {
+                PrintErr(QStringLiteral("datatool: the chart is written as OUT.png or OUT.pdf\n"));
+                return 1;
+            }
         } else if (a.startsWith(QLatin1String("--"))) {
             PrintErr(usage);
             return 1;
@@ -303,6 +313,7 @@ int repertorize(const QStringList &args)
         if (TSymptom *s = set.FindPrefixedSymptom(id))
             s->SetUsed(false);
     QString out;
+    std::vector<int> charted;
     for (int i = 0; i < TRepertorySet::PageCount; ++i) {
         TRepertoryPage &page = set.Page(i);
         page.Sort = sort;
@@ -311,6 +322,7 @@ int repertorize(const QStringList &args)
         page.Repertorize();
         if (page.ChosenCount() == 0)
             continue;
+        charted.push_back(i);
         out += pageTitle(page) + u'\n';
         const TResultTable &t = page.Results();
         for (int r = 0; r < t.RowCount(); ++r) {
@@ -323,6 +335,22 @@ int repertorize(const QStringList &args)
         }
     }
     PrintOut(out);
+    // One picture per page with chosen rubrics, named after the page when
+    // there are two.
+    if (!chartFile.isEmpty()) {
+        for (int i : charted) {
+            TRemedyChart chart;
+            chart.Build(set.Page(i));
+            const QString path = ChartFileForPage(chartFile, i, charted.size() > 1);
+            if (!SaveChart(chart, path, DefaultChartFont(), &error)) {
+                PrintErr(error.replace(u'\r', u'\n') + u'\n');
+                return 1;
+            }
+            PrintErr(QStringLiteral("datatool: chart written to \"") + path + QStringLiteral("\"\n"));
+        }
+        if (charted.empty())
+            PrintErr(QStringLiteral("datatool: no page has chosen rubrics, no chart written\n"));
+    }
     return 0;
 }
 
@@ -379,6 +407,6 @@ DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("repertory-stats"), QStringLite
                                   repertoryStats})
 DATATOOL_REGISTER(DatatoolCommand{
     QStringLiteral("repertorize"),
-    QStringLiteral("repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]..."),
-    repertorize})
+    QStringLiteral("repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]... [--chart OUT.png|OUT.pdf]"),
+    repertorize, true})
 DATATOOL_REGISTER(DemoStep{30, QStringLiteral("repertories"), buildDemoRepertories})

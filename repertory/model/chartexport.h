@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+class TRemedyChart;
+
+// A remedy chart as a file: a PNG picture or a one-page PDF, both drawn by
+// TChartPainter. Files are written atomically: a failure leaves the old file.
+
+enum class TChartFormat { Unknown, Png, Pdf };
+
+// By the file's suffix, in any case.
+TChartFormat ChartFormatOf(const QString &path);
+// The font charts are drawn with outside the window.
+QFont DefaultChartFont();
+// The chart in a picture width logical pixels wide at the given scale (2: a
+// picture twice as fine as the screen), as tall as its rows need.
+QImage RenderChartImage(const TRemedyChart &chart, const QFont &font, int width = 1000, int scale = 2);
+QByteArray ChartPdfBytes(const TRemedyChart &chart, const QFont &font);
+// Writes the chart in the format its suffix names; false with a message in
+// *error (Russian, for a message box) otherwise.
+bool SaveChart(const TRemedyChart &chart, const QString &path, const QFont &font, QString *error);
+// OUT.png for the one page with chosen rubrics, OUT_Орвел.png and
+// OUT_Тамск.png when both pages are written.
+QString ChartFileForPage(const QString &path, int pageIndex, bool severalPages);
