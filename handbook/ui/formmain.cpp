@@ -305,7 +305,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
             auto *soundLabel = new QLabel(QStringLiteral("Звук:"), panel);
             soundLabel->setBuddy(m_sounds);
             row->addWidget(soundLabel);
-            row->addWidget(m_sounds, 2);
+            row->addWidget(m_sounds, 1);
             connect(m_sounds, &QComboBox::currentIndexChanged, this, [this](int index) {
                 // Another recording chosen: what plays stops.
                 m_soundPanel->ChooseFile(index);
@@ -329,6 +329,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
                 connect(a, &QAction::triggered, this, [this, command] { SoundCommand(command); });
                 soundBar->addAction(a);
             }
+            // The three buttons always whole: the list and the slider give way.
+            soundBar->setMinimumWidth(soundBar->sizeHint().width());
             row->addWidget(soundBar);
             m_soundSlider = new QSlider(Qt::Horizontal, panel);
             m_soundSlider->setObjectName(QStringLiteral("LectTrackBarSound"));
