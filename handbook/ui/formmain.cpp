@@ -297,21 +297,28 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
             // the position slider and the time label.
             auto *panel = new QWidget;
             panel->setObjectName(QStringLiteral("PanelSound"));
-            auto *row = new QHBoxLayout(panel);
-            row->setContentsMargins(0, 0, 0, 0);
+            // Two rows: the recordings, then the player's buttons, slider and time.
+            auto *rows = new QVBoxLayout(panel);
+            rows->setContentsMargins(0, 2, 0, 0);
+            rows->setSpacing(2);
+            auto *row = new QHBoxLayout;
+            rows->addLayout(row);
             m_sounds = new QComboBox(panel);
             m_sounds->setObjectName(QStringLiteral("CBSOUNDS"));
             m_sounds->setMinimumWidth(160);
+            m_sounds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             auto *soundLabel = new QLabel(QStringLiteral("Звук:"), panel);
             soundLabel->setBuddy(m_sounds);
             row->addWidget(soundLabel);
-            row->addWidget(m_sounds, 1);
+            row->addWidget(m_sounds);
+            row->addStretch(1);
+            auto *controls = new QHBoxLayout;
+            rows->addLayout(controls);
             connect(m_sounds, &QComboBox::currentIndexChanged, this, [this](int index) {
                 // Another recording chosen: what plays stops.
                 m_soundPanel->ChooseFile(index);
                 showSoundPanel();
             });
-            auto *soundBar = newBar(QStringLiteral("ToolBarSound"));
             const struct
             {
                 const char *name;
@@ -327,23 +334,25 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
                 a->setIcon(style()->standardIcon(d.icon));
                 const TSoundCommand command = d.command;
                 connect(a, &QAction::triggered, this, [this, command] { SoundCommand(command); });
-                soundBar->addAction(a);
+                // Buttons of their own: always whole, the list and the slider give way.
+                auto *button = new QToolButton(panel);
+                button->setDefaultAction(a);
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                button->setAutoRaise(true);
+                controls->addWidget(button);
             }
-            // The three buttons always whole: the list and the slider give way.
-            soundBar->setMinimumWidth(soundBar->sizeHint().width());
-            row->addWidget(soundBar);
             m_soundSlider = new QSlider(Qt::Horizontal, panel);
             m_soundSlider->setObjectName(QStringLiteral("LectTrackBarSound"));
             m_soundSlider->setRange(0, 0);
             m_soundSlider->setMinimumWidth(120);
             m_soundSlider->setToolTip(QStringLiteral("Позиция воспроизведения"));
             connect(m_soundSlider, &QSlider::valueChanged, this, [this] { SoundCommand(TSoundCommand::Seek); });
-            row->addWidget(m_soundSlider, 3);
+            controls->addWidget(m_soundSlider, 1);
             m_soundLabel = new QLabel(panel);
             m_soundLabel->setObjectName(QStringLiteral("LabelSound"));
             m_soundLabel->setMinimumWidth(
                 m_soundLabel->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 из 00:00:00")) + 8);
-            row->addWidget(m_soundLabel);
+            controls->addWidget(m_soundLabel);
             m_soundTimer = new QTimer(this);
             m_soundTimer->setObjectName(QStringLiteral("LectTimerSound"));
             m_soundTimer->setInterval(1000);
