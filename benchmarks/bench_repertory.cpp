@@ -7,8 +7,10 @@
 // it: read the scrambled file, unscramble it in memory, parse it and build
 // the tree. The baseline is the first two steps alone; the goals are a full
 // load of at most 3 times the baseline and, for the generated repertory, at
-// most 200 ms on a quiet machine.
+// most 200 ms on a quiet machine. The word index is built after the load, as
+// rubrica builds it at start-up, and measured on its own.
 #include "repertory/model/repertorypage.h"
+#include "repertory/model/wordquery.h"
 
 #include "common/model/cp1251.h"
 #include "common/model/scramblefile.h"
@@ -269,7 +271,48 @@ double medianMs(int runs, F &&f)
     return times[times.size() / 2];
 }
 
-void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside, const QString &begins)
+// The word search: the index built at load (time and memory against the
+// bytes of the rubric captions it covers) and queries over all rubrics.
+// Goals: at most 2.5 index bytes per caption byte, a query in at most 20 ms.
+void measureWords(TRepertoryPage &page, const QStringList &queries)
+{
+    const TRepertory &rep = page.Repertory;
+    qint64 captionBytes = 0;
+    for (int i = 0; i < rep.RecordCount(); ++i)
+        captionBytes += rep.Record(i)->raw(TSymptom::FieldCaption).size();
+    print("caption bytes", double(captionBytes), 0);
+    size_t heap = 0;
+    const double buildMs = bestMs(3, [&] {
+        page.Words.Clear();
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        page.Words.Build(rep);
+        heap = heapInUse() - before;
+    });
+    print("word index build ms", buildMs);
+    print("word index build cpu ms", bestCpuMs(3, [&] { page.Words.Build(rep); }));
+    print("word index words", double(page.Words.VocabularySize()), 0);
+    print("word index bytes per caption byte", double(heap) / double(captionBytes));
+    print("word index bytes per caption byte (own count)", double(page.Words.MemoryUsed()) / double(captionBytes));
+    double slowest = 0, slowestCpu = 0;
+    for (const QString &q : queries) {
+        const TWordQuery query(q);
+        size_t found = 0;
+        const double ms = medianMs(11, [&] { found = page.SearchWords(query).size(); });
+        slowest = std::max(slowest, ms);
+        const double cpu = bestCpuMs(11, [&] { found = page.SearchWords(query).size(); });
+        slowestCpu = std::max(slowestCpu, cpu);
+        std::printf("word search ms (%s): %.3f\n", q.toUtf8().constData(), ms);
+        std::printf("word search cpu ms (%s): %.3f\n", q.toUtf8().constData(), cpu);
+        std::printf("word search found (%s): %zu\n", q.toUtf8().constData(), found);
+    }
+    print("word search ms, slowest query", slowest, 3);
+    print("word search slowest / 20 ms goal", slowest / 20.0, 3);
+    print("word search cpu ms, slowest query", slowestCpu, 3);
+}
+
+void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside,
+             const QString &begins, const QStringList &wordQueries)
 {
     std::printf("[%s]\n", label);
     // The data folder as rubrica sees it: the scrambled repertory only.
@@ -384,6 +427,8 @@ void measure(const char *label, const QByteArray &text, const QString &dir, cons
         entries += qint64(page->Repertory.Record(i)->RemedyEntries().size());
     print("remedy entries", double(entries), 0);
     print("distinct remedies", double(page->Repertory.RemedyNameCount()), 0);
+
+    measureWords(*page, wordQueries);
 }
 
 } // namespace
@@ -400,14 +445,19 @@ int main(int argc, char **argv)
         const QByteArray text = generateRepertory(250000, 2500000);
         QDir().mkpath(tmp.filePath(QStringLiteral("gen")));
         measure("generated 250000 rubrics", text, tmp.filePath(QStringLiteral("gen")), QStringLiteral("распростран"),
-                QStringLiteral("боль"));
+                QStringLiteral("боль"),
+                {QStringLiteral("боль"), QStringLiteral("боль утром"), QStringLiteral("давящ затыл -ночью"),
+                 QStringLiteral("\"боль в\" -\"во время\""), QStringLiteral("п"), QStringLiteral("раздел 7 жгуч"),
+                 QStringLiteral("нет такого")});
     }
     const QString kent = QStringLiteral(SUITE_CORPUS_DIR "/kent");
     if (QFile::exists(kent + QStringLiteral("/chapters.tsv"))) {
         const QByteArray text = convertKent(kent);
         QDir().mkpath(tmp.filePath(QStringLiteral("kent")));
         measure("Kent's Repertory", text, tmp.filePath(QStringLiteral("kent")), QStringLiteral("morning"),
-                QStringLiteral("pain"));
+                QStringLiteral("pain"),
+                {QStringLiteral("pain"), QStringLiteral("fear dark"), QStringLiteral("head pain -morning"),
+                 QStringLiteral("\"pain in\" -night"), QStringLiteral("s")});
     } else {
         printText("Kent's Repertory", QStringLiteral("skipped (no corpus)"));
     }

@@ -1,13 +1,16 @@
 // Analysis 1 from a reception: the input is a questioning field, the
 // modality records (ANALYSE2) and the symptom complexes (ANALYSE2SK), as
 // three files. Whatever they hold, the page loads without a crash, and what
-// it writes back reads back the same.
+// it writes back reads back the same, and its Word export fills the four
+// tables of a template without a crash.
 #include "fuzzsupport.h"
 
 #include "analysis/model/analysis1.h"
+#include "analysis/model/analysisexport.h"
 #include "analysis/model/modalitylists.h"
 #include "analysis/model/quesgrid.h"
 #include "common/model/cp1251.h"
+#include "common/model/officepackage.h"
 #include "common/model/messages.h"
 
 #include <cstdlib>
@@ -25,6 +28,36 @@ const TModalityLists &lists()
         return m;
     }();
     return l;
+}
+
+// The analysis template's four tables, each with a header row.
+const QByteArray &analysisTemplate()
+{
+    static const QByteArray bytes = [] {
+        QByteArray body;
+        for (int cols : {1, 1, 2, 2}) {
+            body += "<w:tbl><w:tblPr/><w:tblGrid/><w:tr>";
+            for (int c = 0; c < cols; ++c)
+                body += "<w:tc><w:p><w:r><w:t>h</w:t></w:r></w:p></w:tc>";
+            body += "</w:tr></w:tbl><w:p/>";
+        }
+        TOfficePackage p;
+        p.SetPart(QStringLiteral("[Content_Types].xml"),
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+                  "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
+                  "PartName=\"/word/document.xml\" ContentType=\"application/"
+                  "vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml\"/></Types>");
+        p.SetPart(QStringLiteral("_rels/.rels"),
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                  "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                  "officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+        p.SetPart(QStringLiteral("word/document.xml"),
+                  "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                      + body + "<w:sectPr/></w:body></w:document>");
+        return p.Save(nullptr);
+    }();
+    return bytes;
 }
 
 void check(bool ok)
@@ -83,6 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     b.SetAnalyse2Sk(sk);
     check(b.Analyse2() == a2);
     check(b.Analyse2Sk() == sk);
+
+    // The Word export of what was loaded, installed and not.
+    b.RebuildGroupedList();
+    for (bool notInstalled : {false, true}) {
+        TWordDocument doc;
+        check(doc.OpenBytes(analysisTemplate(), nullptr));
+        TSilentProgress progress;
+        TMessages result;
+        FillAnalysisDocument(doc, result, progress, &b, notInstalled);
+        check(result.ErrorTitle.isEmpty());
+        check(doc.TemplateTableCount() == (notInstalled ? 1 : 4));
+        check(!doc.Save(nullptr).isEmpty());
+    }
 
     // The commands on a loaded complex (the confirmations answer the first button).
     for (int item = 0; item < a.ItemCount(1); ++item)

@@ -159,6 +159,14 @@ int main(int argc, char **argv)
         if (book.readArticle(i, &rtf, &error))
             seed("rtfreader", QStringLiteral("article-%1.rtf").arg(i), rtf);
     }
+    // The comparison's books and tables, each with the Orvel correspondences.
+    const QByteArray rules = readAll(bin + QStringLiteral("/preparations_cor.ini"));
+    for (const char *name : {"setwik", "orvel", "ashlo", "tmodal1"}) {
+        const QString base = bin + u'/' + QLatin1String(name);
+        seed("coupling", QLatin1String(name),
+             joined({readAll(base + QStringLiteral(".dat")), readAll(base + QStringLiteral(".ndx")), rules}));
+    }
+
     THandbook handbook;
     handbook.load(bin + QStringLiteral("/pelmardb.dat"));
     for (int n = 0; n < handbook.tree().nodeCount(); ++n)

@@ -7,28 +7,37 @@
 
 #include <array>
 
-QList<TCheckedItem> ItemsForRepertory(const QList<TCheckedItem> &rows)
+QList<bool> RowsForRepertory(const QList<TCheckedItem> &rows)
 {
     // From the bottom up: a header is kept when a ticked row was passed since
     // the last header of its level or above.
     constexpr int Levels = 4;
     std::array<bool, Levels> ticked{};
-    QList<TCheckedItem> out;
+    QList<bool> keep(rows.size(), false);
     for (qsizetype i = rows.size() - 1; i >= 0; --i) {
         const TCheckedItem &r = rows[i];
         if (!r.Header) {
             if (r.Checked) {
                 ticked.fill(true);
-                out.prepend(r);
+                keep[i] = true;
             }
             continue;
         }
         const int level = qBound(0, r.Level, Levels - 1);
-        if (ticked[size_t(level)])
-            out.prepend(r);
+        keep[i] = ticked[size_t(level)];
         for (int l = level; l < Levels; ++l)
             ticked[size_t(l)] = false;
     }
+    return keep;
+}
+
+QList<TCheckedItem> ItemsForRepertory(const QList<TCheckedItem> &rows)
+{
+    const QList<bool> keep = RowsForRepertory(rows);
+    QList<TCheckedItem> out;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (keep[i])
+            out << rows[i];
     return out;
 }
 
@@ -258,6 +267,12 @@ QList<TCheckedItem> TAnalysis1::GroupedItems() const
 // ---- complexes
 
 TSKSymptomClass *TAnalysis1::Complex(Kind kind, int item)
+{
+    const auto it = m_complexes.find({kind, item});
+    return it == m_complexes.end() ? nullptr : &it->second;
+}
+
+const TSKSymptomClass *TAnalysis1::Complex(Kind kind, int item) const
 {
     const auto it = m_complexes.find({kind, item});
     return it == m_complexes.end() ? nullptr : &it->second;

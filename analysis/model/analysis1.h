@@ -44,6 +44,8 @@ struct TCheckedItem
 // header that a ticked row follows before the next header of its level or
 // above (so a modality header counts for the sections under it).
 QList<TCheckedItem> ItemsForRepertory(const QList<TCheckedItem> &rows);
+// The same choice as one flag per row: whether ItemsForRepertory keeps it.
+QList<bool> RowsForRepertory(const QList<TCheckedItem> &rows);
 
 // Analysis 1 with modalities, without its widgets: the modality records of
 // the questioning rows (kept in the grid's code cells), the grouped list of
@@ -101,6 +103,7 @@ public:
 
     // ---- symptom complexes
     TSKSymptomClass *Complex(Kind kind, int item);
+    const TSKSymptomClass *Complex(Kind kind, int item) const;
     // The item's complex, made in its initial state when it has none;
     // nullptr for a header or an index out of range.
     TSKSymptomClass *ShowComplex(Kind kind, int item);

@@ -46,6 +46,11 @@ void DrawAnalysisPicture(QPainter *painter, const QRect &rect, int set, int inde
         letter = QString::fromUtf16(letters[i]);
         break;
     }
+    case 4:
+        // The grade of a result: a number on a blue square.
+        colour = QColor(40, 90, 170);
+        letter = QString::number(qBound(1, index, 3));
+        break;
     case 2:
         // The mark: a number on an amber disc.
         colour = QColor(210, 130, 0);
@@ -94,7 +99,7 @@ TAnalysisList::TAnalysisList(Layout layout, QWidget *parent) : QListWidget(paren
     setItemDelegate(new TAnalysisListDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(layout != LayoutGrouped);
+    setUniformItemSizes(layout != LayoutGrouped && layout != LayoutGraded && layout != LayoutMateria);
     setWordWrap(false);
 }
 
@@ -278,9 +283,24 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
             x = r.left() + 36;
         }
         break;
+    case TAnalysisList::LayoutGraded:
+        if (!header) {
+            DrawAnalysisPicture(painter,
+                                QRect(r.left() + TAnalysisList::PictureA, picTop, TAnalysisList::PictureSize,
+                                      TAnalysisList::PictureSize),
+                                4, index.data(TAnalysisList::PictureARole).toInt());
+            x = r.left() + TAnalysisList::PictureA + TAnalysisList::PictureSize + 4;
+        }
+        break;
+    case TAnalysisList::LayoutMateria:
+        x += index.data(TAnalysisList::IndentRole).toInt();
+        break;
     case TAnalysisList::LayoutItems:
         break;
     }
+    const QVariant fg = index.data(Qt::ForegroundRole);
+    if (!selected && fg.isValid() && fg.canConvert<QBrush>())
+        textColour = fg.value<QBrush>().color();
     QFont font = option.font;
     if (group)
         font.setBold(true);
@@ -288,7 +308,8 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const QRect textRect(x, r.top() + (r.height() - fm.height()) / 2, r.right() - x, fm.height());
     painter->save();
     painter->setClipRect(r);
-    if (m_list->RowLayout() == TAnalysisList::LayoutGrouped) {
+    if (m_list->RowLayout() == TAnalysisList::LayoutGrouped || m_list->RowLayout() == TAnalysisList::LayoutGraded ||
+        m_list->RowLayout() == TAnalysisList::LayoutMateria) {
         DrawMarkupItem(painter, textRect, index.data().toString(), font, textColour);
     } else {
         // Plain texts: the font of the list (bold for the active kind) or of the row.

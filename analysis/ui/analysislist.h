@@ -16,6 +16,8 @@ public:
         LayoutItems,   // the modality, miasm and level lists
         LayoutGrouped, // the grouped list: class and mark pictures
         LayoutComplex, // the symptom complex: grade picture, group rows
+        LayoutMateria, // texts with markup, indented and coloured rows
+        LayoutGraded,  // the result lists of analyses 2 and 3: a grade picture
     };
     // Item data the painter reads.
     enum Role {
@@ -25,6 +27,7 @@ public:
         GroupRole,                     // bool: a group row of a complex
         CrossRole,                     // int: a group row's cross, 0 empty, 1 set
         NameRole,                      // QString: the item's name when the row shows more
+        IndentRole,                    // int: pixels before the text (LayoutMateria)
     };
     static constexpr int CheckWidth = 17;
     static constexpr int PictureA = 18; // the strip places, from the left edge

@@ -94,7 +94,9 @@ QString TFormAnalyse::PageCaption(int page)
 }
 
 TFormAnalyse::TFormAnalyse(TAnalysisData &data, QWidget *parent)
-    : QDialog(parent), m_data(data), m_grid(new TQuesGrid(TQuesGrid::TagFixed, this)), m_analysis1(m_grid)
+    : QDialog(parent), m_data(data), m_grid(new TQuesGrid(TQuesGrid::TagFixed, this)), m_analysis1(m_grid),
+      m_gridVester(new TQuesGrid(TQuesGrid::TagVester, this)), m_gridPim(new TQuesGrid(TQuesGrid::TagPim, this)),
+      m_analysis2(&data.Materia), m_analysis3(m_gridPim, &data.Links)
 {
     if (!g_form)
         g_form = this;
@@ -155,9 +157,8 @@ TFormAnalyse::TFormAnalyse(TAnalysisData &data, QWidget *parent)
         PageControl->addTab(page, QString::fromUtf16(tabs[p]));
     }
     Pages[PageAnalysis1]->layout()->addWidget(buildPage1());
-    // Analyses 2 and 3 fill their pages elsewhere; until then the pages stay empty.
-    static_cast<QVBoxLayout *>(Pages[PageAnalysis2]->layout())->addStretch();
-    static_cast<QVBoxLayout *>(Pages[PageAnalysis3]->layout())->addStretch();
+    Pages[PageAnalysis2]->layout()->addWidget(buildPage2());
+    Pages[PageAnalysis3]->layout()->addWidget(buildPage3());
     MemoAdded = new QPlainTextEdit(Pages[PageNotes]);
     MemoAdded->setObjectName(QStringLiteral("MemoAdded"));
     MemoAdded->setTabChangesFocus(true);
@@ -175,6 +176,7 @@ TFormAnalyse::TFormAnalyse(TAnalysisData &data, QWidget *parent)
     layout->addWidget(PageControl, 1);
 
     m_data.OnNotInstalled([this] { ShowNotInstalled(); });
+    SetPrintCommand([this] { ACT_PRINTExecute(); });
 }
 
 TFormAnalyse::~TFormAnalyse()
@@ -749,7 +751,8 @@ void TFormAnalyse::commitComplexEditor()
 void TFormAnalyse::SetRepertoryCommand(RepertoryCommand command)
 {
     m_repertory = std::move(command);
-    BRepertory4->setEnabled(bool(m_repertory));
+    for (QPushButton *b : {BRepertory4, BRepertory[0], BRepertory[1], BRepertory[2], BRepertory5})
+        b->setEnabled(bool(m_repertory));
 }
 
 void TFormAnalyse::SetPrintCommand(std::function<void()> command)
@@ -760,7 +763,11 @@ void TFormAnalyse::SetPrintCommand(std::function<void()> command)
 
 QList<TCheckedItem> TFormAnalyse::RepertoryItems(int tag) const
 {
-    // Tags 1 to 3 and 5 are the result lists of analyses 2 and 3.
+    // Tags 1 to 3: the result lists of analysis 2, 5: the marked symptoms of analysis 3.
+    if (tag >= 1 && tag <= 3)
+        return ItemsForRepertory(m_analysis2.Items(tag - 1));
+    if (tag == 5)
+        return ItemsForRepertory(m_analysis3.MarkedItems());
     if (tag != 4)
         return {};
     return ItemsForRepertory(m_analysis1.GroupedItems());
@@ -791,6 +798,7 @@ void TFormAnalyse::applyMode()
     RadioButtonUP->setVisible(!readOnly);
     MemoAdded->setReadOnly(readOnly);
     m_analysis1.SetReadOnly(readOnly);
+    applyModePages23(readOnly);
 }
 
 void TFormAnalyse::LoadAnalysis(const TQuesGrid &ques, const TAnalysisFields &fields, int mode)
@@ -825,6 +833,7 @@ void TFormAnalyse::LoadAnalysis(const TQuesGrid &ques, const TAnalysisFields &fi
     for (int kind = 1; kind <= TMSymptom::KindCount; ++kind)
         KindList(kind)->setCurrentRow(-1);
     ShowComplex();
+    loadPages23(fields);
     PageControl->setCurrentIndex(PageAnalysis1);
     pageChanged(PageAnalysis1);
     StringGridQues0->setFocus();
@@ -842,6 +851,7 @@ void TFormAnalyse::SaveAnalysis(TQuesGrid &ques, TAnalysisFields &fields)
     fields.AddedText = NotesToAddedText(MemoAdded->toPlainText());
     if (m_notInstalled)
         return;
+    savePages23(fields);
     fields.Analyse2 = m_analysis1.Analyse2();
     fields.Analyse2Sk = m_analysis1.Analyse2Sk();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "analysis/model/analysis1.h"
+#include "analysis/model/analysis2.h"
+#include "analysis/model/analysis3.h"
 #include "analysis/model/analysisfields.h"
 
 #include <QDialog>
@@ -9,6 +11,7 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -87,9 +90,38 @@ public:
     // The complex shown, nullptr when none.
     TSKSymptomClass *ShownComplex();
 
+    // ---- pages 2 and 3, as the window's lists and buttons run them
+    TAnalysis2 &Analysis2() { return m_analysis2; }
+    TAnalysis3 &Analysis3() { return m_analysis3; }
+    TQuesGrid *GridVester() const { return m_gridVester; }
+    TQuesGrid *GridPim() const { return m_gridPim; }
+    // Level 0: the remedies into List1; level 1: the selected remedy's
+    // children into List2. Ends with RebuildMateriaResults.
+    void FillMateriaList(int level);
+    void RebuildMateriaResults();
+    void SelectRemedy(int row);
+    void MateriaSymptomClicked(int row, int x);
+    // list 0 to 2: ListRes1 to ListRes3.
+    void MateriaResultClicked(int list, int row, int x);
+    void MateriaResultRightClicked(int list, int row);
+    void MateriaResultDoubleClicked(int list, int row);
+    // The prefix search of List2: from the top, or from the row after the selection.
+    void SearchMateria(bool next);
+    void VesterClear();
+    // "Авто из ЦО" / "Авто в ЦО" of grid 101 (page 2) or 201 (page 3).
+    void AutoTransfer(int page, bool fromMain);
+    // "Взять из ЦО": the questioning of page 1 beside the page's own grid.
+    void TakeFromMain(int page, bool on);
+    void ChooseFunction(int index);
+    void RebuildPimLists();
+    void PimAllClicked(int row, int x);
+    void PimMarkedClicked(int row, int x);
+
     // Window commands.
     void ACT_SAVEExecute();
     void ACT_EXITExecute();
+    // "Печать": the analysis as shown, unsaved changes included, into a Word document.
+    void ACT_PRINTExecute();
 
     // Enters the not-installed state (the analysis data is missing).
     void ShowNotInstalled();
@@ -127,6 +159,27 @@ public:
     QAction *ACT_SK_DELETE = nullptr;
     QAction *ACT_SK_COPY = nullptr;
     QAction *ACT_SK_PASTE = nullptr;
+    // page 2
+    TQuesGridView *StringGridQues101 = nullptr;
+    TQuesGridActions *QuesActions101 = nullptr;
+    QToolBar *ToolBarQues101 = nullptr;
+    QAction *ACT_TAKE101 = nullptr;
+    TAnalysisList *List1 = nullptr;
+    TAnalysisList *List2 = nullptr;
+    QLineEdit *EPreparationFind = nullptr;
+    QPushButton *BPreparationFind = nullptr;
+    QPushButton *BVesterClear = nullptr;
+    TAnalysisList *ListRes[3] = {}; // ListRes1 to ListRes3
+    QPushButton *BRepertory[3] = {};
+    // page 3
+    TQuesGridView *StringGridQues201 = nullptr;
+    TQuesGridActions *QuesActions201 = nullptr;
+    QToolBar *ToolBarQues201 = nullptr;
+    QAction *ACT_TAKE201 = nullptr;
+    TAnalysisList *ListPim = nullptr;
+    TAnalysisList *ListWRes1 = nullptr;
+    TAnalysisList *ListWRes2 = nullptr;
+    QPushButton *BRepertory5 = nullptr;
     // page 4, page 5
     QPlainTextEdit *MemoAdded = nullptr;
     THelpView *HelpView = nullptr;
@@ -141,6 +194,12 @@ private:
     QWidget *buildPage1();
     QWidget *buildListPanel(int kind, const QString &caption, TAnalysisList **list, QRadioButton **radio);
     QWidget *buildComplexPanel();
+    QWidget *buildPage2();
+    QWidget *buildPage3();
+    QWidget *buildExtendedGrid(int page);
+    void loadPages23(const TAnalysisFields &fields);
+    void savePages23(TAnalysisFields &fields);
+    void applyModePages23(bool readOnly);
     void fillKindLists();
     void fillComplexList(int select);
     void applyMode();
@@ -156,6 +215,11 @@ private:
     TQuesGrid *m_grid;
     QSplitter *m_splitPage1 = nullptr;
     TAnalysis1 m_analysis1;
+    TQuesGrid *m_gridVester;
+    TQuesGrid *m_gridPim;
+    TAnalysis2 m_analysis2;
+    TAnalysis3 m_analysis3;
+    QSplitter *m_splitPage[3] = {};
     int m_mode = 1;
     bool m_notInstalled = false;
     bool m_listsFilled = false;

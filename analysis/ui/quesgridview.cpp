@@ -1,5 +1,7 @@
 #include "quesgridview.h"
 
+#include "analysis/model/followup.h"
+
 #include "formquessearch.h"
 #include "quescelleditor.h"
 
@@ -110,13 +112,20 @@ QPlainTextEdit *TQuesGridView::Editor() const
 
 // ---- geometry ----
 
+void TQuesGridView::SetBoxMode(BoxMode mode)
+{
+    m_boxMode = mode;
+    recomputeHeights();
+    viewport()->update();
+}
+
 void TQuesGridView::recomputeHeights()
 {
     const int rows = m_grid ? m_grid->RowCount() : 0;
     m_tops.resize(rows + 1);
     m_tops[0] = 0;
     const QFontMetrics fm(font());
-    const int width = TextWidth() - 2;
+    const int width = TextWidth() - 2 - (m_boxMode != BoxNone ? BoxSize : 0);
     for (int r = 0; r < rows; ++r) {
         int h = DefaultRowHeight;
         const QString text = m_grid->Cell(TQuesGrid::ColText, r);
@@ -272,7 +281,28 @@ void TQuesGridView::paintEvent(QPaintEvent *)
             }
             p.setFont(f);
             p.setPen(ink);
-            const QRect inner = cell.adjusted(1, 1, -1, -1);
+            QRect inner = cell.adjusted(1, 1, -1, -1);
+            if (m_boxMode != BoxNone && !head && col == TQuesGrid::ColText) {
+                inner.setRight(inner.right() - BoxSize);
+                const QString code = m_grid->Cell(TQuesGrid::ColCode, r);
+                const QRect box(cell.right() - BoxSize, cell.top() + 1, BoxSize - 1, std::min(BoxSize, cell.height() - 2));
+                if (m_boxMode == BoxState) {
+                    const QColor c = FollowUp::StateColour(FollowUp::StateOf(code));
+                    if (c.isValid()) {
+                        p.fillRect(box, c);
+                        p.setPen(Qt::black);
+                        p.drawRect(box.adjusted(0, 0, -1, -1));
+                    }
+                } else if (!code.isEmpty()) {
+                    p.fillRect(box, Qt::white);
+                    QFont cf = font();
+                    cf.setBold(true);
+                    cf.setPointSize(8);
+                    p.setFont(cf);
+                    p.setPen(Qt::red);
+                    p.drawText(box, Qt::AlignCenter, code);
+                }
+            }
             if (onFixed)
                 p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part(text, DrawnChars));
             else
@@ -366,6 +396,9 @@ void TQuesGridView::mousePressEvent(QMouseEvent *e)
     const int col = ColumnAt(e->position().toPoint().x());
     if (m_grid->CanSelect(row, col))
         m_grid->Select(row, col);
+    if (m_boxMode != BoxNone && col == TQuesGrid::ColText && m_grid->CanSelect(row, col) &&
+        e->position().toPoint().x() >= CellRect(row, col).right() - BoxClickZone)
+        emit BoxClicked(row);
     m_pressPos = e->position().toPoint();
     m_pressRow = m_dragEnabled && m_grid->CanSelect(row, col) && !m_grid->Cell(col, row).isEmpty() ? row : -1;
 }

@@ -34,6 +34,13 @@ public:
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const;
     void SetPopupMenu(QMenu *menu) { m_menu = menu; }
+    // The follow-up grids draw a 16-pixel box at the right end of a symptom's
+    // text cell: the colour of the state in the code cell, or the code itself.
+    enum BoxMode { BoxNone, BoxState, BoxCode };
+    void SetBoxMode(BoxMode mode);
+    BoxMode Box() const { return m_boxMode; }
+    static constexpr int BoxSize = 16;
+    static constexpr int BoxClickZone = 20;
 
     int RowHeight(int row) const;
     int RowTop(int row) const;
@@ -75,6 +82,8 @@ public slots:
 signals:
     // After every command that changed the grid (the analyses refresh then).
     void CommandDone();
+    // A left click on the last pixels of a symptom's text cell (box modes).
+    void BoxClicked(int row);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -107,6 +116,7 @@ private:
     int m_editCol = -1;
     bool m_committing = false;
     bool m_dragEnabled = false;
+    BoxMode m_boxMode = BoxNone;
     QPoint m_pressPos;
     int m_pressRow = -1;
 };

@@ -8,6 +8,7 @@
 #include "common/ui/formwait.h"
 #include "common/ui/placeholderwindow.h"
 #include "common/ui/startup.h"
+#include "repertory/ui/formcoupling.h"
 #include "repertory/ui/formrepertorize.h"
 
 namespace {
@@ -53,6 +54,10 @@ QWidget *createWindows()
         }
         if (name == u"FormAnalyse") {
             new TFormAnalyse(AnalysisData(), mainWindow);
+            continue;
+        }
+        if (name == u"FormCoupling") {
+            (new TFormCoupling(mainWindow))->AttachTo(FormRepertorize());
             continue;
         }
         if (name == u"FormDialog") {

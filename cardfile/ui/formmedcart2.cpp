@@ -317,6 +317,7 @@ bool TFormMedCart2::editReception(TReceptionItem &entry, int position)
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return false;
     m_reception->StoreReception(entry);
+    storeOtherVisits();
     return true;
 }
 
@@ -329,7 +330,16 @@ void TFormMedCart2::ACT_NEWExecute()
     m_reception->ComputeCycle(Entries(), -1);
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return;
+    storeOtherVisits();
     putEntry(-1, [this](TReceptionItem &e) { m_reception->StoreReception(e); });
+}
+
+void TFormMedCart2::storeOtherVisits()
+{
+    std::vector<TReceptionItem *> entries;
+    for (const auto &e : m_entries)
+        entries.push_back(e.get());
+    m_reception->StoreOtherVisits(entries);
 }
 
 void TFormMedCart2::putEntry(int row, const std::function<void(TReceptionItem &)> &fill)
@@ -361,6 +371,7 @@ void TFormMedCart2::ACT_NEW2Execute()
     m_reception->SetTypeIndex(plan->kindIndex() + 1);
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return;
+    storeOtherVisits();
     putEntry(row, [this](TReceptionItem &e) { m_reception->StoreReception(e); });
 }
 

@@ -74,6 +74,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The diary and the control of the visit window change other visits too.
+    void storeOtherVisits();
     // Sorts the entries by day, refills the list and selects the entry.
     void relist(const TReceptionItem *select);
     // A new entry, filled by fill, in place of row (or at the end for -1),

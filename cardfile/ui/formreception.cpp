@@ -5,7 +5,11 @@
 #include "cardfile/model/receptionitem.h"
 
 #include "analysis/model/quesgrid.h"
+#include "analysis/model/analysisdata.h"
+#include "analysis/model/followup.h"
 #include "analysis/ui/formanalyse.h"
+#include "analysis/ui/formanalyse1do.h"
+#include "analysis/ui/formanalysedaily.h"
 #include "analysis/ui/formsimpleques.h"
 #include "analysis/ui/quesgridview.h"
 #include "common/model/markup.h"
@@ -258,8 +262,11 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     resize(1000, 700);
     setMinimumSize(760, 520);
     // The analysis window of the program, when there is one.
-    if (FormAnalyse())
+    if (FormAnalyse()) {
         m_analyse = [](TFormReception *r) { return r->OpenAnalysis(); };
+        m_primary = [](TFormReception *r) { return r->OpenPrimaryReaction(); };
+        m_diary = [](TFormReception *r) { return r->OpenDiary(); };
+    }
     updateFollowUpButtons();
     ResetReception();
 }
@@ -285,6 +292,8 @@ void TFormReception::ResetReception()
     m_data.Reset();
     m_cycle = TTreatmentCycle();
     m_entries.clear();
+    m_position = -1;
+    m_changedVisits.clear();
     DateEdit->setDate(m_data.Date);
     TimeEdit->setTime(m_data.Time);
     ComboType->setCurrentIndex(m_data.Kind);
@@ -325,11 +334,30 @@ void TFormReception::StoreReception(TReceptionItem &reception)
     m_data.Kind = qMax(0, ComboType->currentIndex());
     m_data.Anamnesis = MemoAnamnesis->toPlainText();
     m_data.Store(reception);
+    // The diary and the control of a cycle this visit prescribed in.
+    if (const auto it = m_changedVisits.find(m_position); m_position >= 0 && it != m_changedVisits.end()) {
+        reception.DailyInfo = it->second.DailyInfo;
+        reception.DailyCtrl4 = it->second.DailyCtrl4;
+    }
+}
+
+void TFormReception::StoreOtherVisits(const std::vector<TReceptionItem *> &entries) const
+{
+    for (const auto &[index, changed] : m_changedVisits) {
+        if (index == m_position || index < 0 || index >= int(entries.size()) || !entries[size_t(index)])
+            continue;
+        TReceptionItem &e = *entries[size_t(index)];
+        e.DailyInfo = changed.DailyInfo;
+        e.DailyCtrl4 = changed.DailyCtrl4;
+        e.Analyse1Do1 = changed.Analyse1Do1;
+    }
 }
 
 void TFormReception::ComputeCycle(const std::vector<const TReceptionItem *> &entries, int position)
 {
     m_entries = entries;
+    m_position = position >= 0 && position < int(entries.size()) ? position : -1;
+    m_changedVisits.clear();
     m_cycle = ::ComputeCycle(entries, position);
     applyCycle();
 }
@@ -348,6 +376,12 @@ void TFormReception::SetTypeIndex(int index)
 const TReceptionItem *TFormReception::entry(int index) const
 {
     return index >= 0 && index < int(m_entries.size()) ? m_entries[size_t(index)] : nullptr;
+}
+
+const TReceptionItem *TFormReception::visit(int index) const
+{
+    const auto it = m_changedVisits.find(index);
+    return it != m_changedVisits.end() ? &it->second : entry(index);
 }
 
 const TReceptionItem *TFormReception::PrescribingVisit() const
@@ -677,6 +711,61 @@ void TFormReception::BDiaryClick()
     }
     if (m_diary)
         m_diary(this);
+}
+
+bool TFormReception::OpenPrimaryReaction()
+{
+    const TReceptionItem *prescribing = visit(m_cycle.PrescribingVisit);
+    if (!prescribing)
+        return false;
+    const bool edit = Editable();
+    // This visit's own questioning as it stands when it prescribed.
+    const QString ques = m_cycle.PrescribingVisit == m_position ? m_ques->FieldText() : prescribing->QuesFull;
+    TDinArray fields[3] = {m_data.Analyse1DoEntries[0], m_data.Analyse1DoEntries[1], m_data.Analyse1DoEntries[2]};
+    TFormAnalyse1do form(AnalysisData(), this);
+    if (!form.OpenPrimaryReaction(ques, fields, edit ? 1 : 2) || !edit)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        m_data.Analyse1DoEntries[i] = fields[i];
+    return true;
+}
+
+bool TFormReception::OpenDiary()
+{
+    const int p = m_cycle.PrescribingVisit;
+    const int f = m_cycle.FollowingVisit;
+    const TReceptionItem *prescribing = visit(p);
+    const TReceptionItem *following = visit(f);
+    if (!prescribing || !following)
+        return false;
+    const bool edit = Editable();
+    const auto stored = [](const TDinArray &sections) { return TQuesGrid::EncodeField(sections); };
+    FollowUp::TFollowUpVisits v;
+    v.QuesFull = p == m_position ? m_ques->FieldText() : prescribing->QuesFull;
+    v.Preps = p == m_position ? m_data.CasePreps.join(u';') : prescribing->Preps;
+    v.DailyInfo = prescribing->DailyInfo;
+    v.DailyCtrl4 = prescribing->DailyCtrl4;
+    v.Analyse1Do1 = f == m_position ? stored(m_data.Analyse1DoEntries[0]) : following->Analyse1Do1;
+    v.Analyse1Do3 = f == m_position ? stored(m_data.Analyse1DoEntries[2]) : following->Analyse1Do3;
+    v.Date = DateEdit->date();
+    TFormAnalyseDaily form(AnalysisData(), this);
+    form.OpenDiary(v, edit ? 1 : 2);
+    if (!edit || (!v.DiarySaved && !v.ControlSaved))
+        return false;
+    // Copies first, so that a visit found twice keeps both changes.
+    const TReceptionItem prescribingCopy = *prescribing;
+    const TReceptionItem followingCopy = *following;
+    TReceptionItem &pc = m_changedVisits.try_emplace(p, prescribingCopy).first->second;
+    if (v.DiarySaved)
+        pc.DailyInfo = v.DailyInfo;
+    if (v.ControlSaved) {
+        pc.DailyCtrl4 = v.DailyCtrl4;
+        if (f == m_position)
+            m_data.Analyse1DoEntries[0] = SplitToArray(UnescapeLineBreaks(v.Analyse1Do1), u'|');
+        else
+            m_changedVisits.try_emplace(f, followingCopy).first->second.Analyse1Do1 = v.Analyse1Do1;
+    }
+    return true;
 }
 
 void TFormReception::BRestartClick()

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class QComboBox;
@@ -82,6 +83,13 @@ public:
     void SendToRepertory(const QList<TCheckedItem> &items);
     void BPrimaryReactionClick();
     void BDiaryClick();
+    // "Первичная реакция" on this visit, and the diary (with its control) on
+    // the prescribing and the following visit. False when nothing came back.
+    bool OpenPrimaryReaction();
+    bool OpenDiary();
+    // The diary and the control write into other visits of the patient: the
+    // card takes those fields over when it stores this visit.
+    void StoreOtherVisits(const std::vector<TReceptionItem *> &entries) const;
     void BRestartClick();
     void BSaveClick();
 
@@ -132,6 +140,8 @@ private:
     void searchEdited(const QString &text);
     void setRemedyTick(int index, bool checked);
     const TReceptionItem *entry(int index) const;
+    // The entry with the follow-up fields changed in this window.
+    const TReceptionItem *visit(int index) const;
 
     QWidget *m_panelBottom;
     int m_mode = 1;
@@ -141,6 +151,10 @@ private:
     TQuesGrid *m_ques;
     TTreatmentCycle m_cycle;
     std::vector<const TReceptionItem *> m_entries;
+    int m_position = -1;
+    // Copies of the visits whose diary, control or primary reaction changed
+    // here, by index in m_entries.
+    std::map<int, TReceptionItem> m_changedVisits;
     QStringList m_remedies;
     bool m_filling = false;
     Command m_analyse, m_primary, m_diary;

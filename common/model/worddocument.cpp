@@ -455,9 +455,10 @@ bool TWordDocument::AppendTableRow(int table, const QStringList &cells, const QL
     pugi::xml_node tbl = templateTable(table, error);
     if (!tbl)
         return false;
-    pugi::xml_node last;
-    for (pugi::xml_node tr = tbl.child("w:tr"); tr; tr = tr.next_sibling("w:tr"))
-        last = tr;
+    // From the end: a table filled row by row stays linear however long it gets.
+    pugi::xml_node last = tbl.last_child();
+    while (last && !isName(last, "w:tr"))
+        last = last.previous_sibling();
     if (!last) {
         if (error)
             *error = QStringLiteral("В таблице ") + QString::number(table + 1) + QStringLiteral(" нет строк.");

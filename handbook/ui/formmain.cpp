@@ -7,6 +7,7 @@
 #include "handbook/ui/atlasview.h"
 #include "handbook/ui/findtreedialog.h"
 #include "handbook/ui/handbookicons.h"
+#include "handbook/ui/seminarpage.h"
 
 #include "common/model/cp1251.h"
 #include "common/model/delutil.h"
@@ -573,18 +574,15 @@ QWidget *TFormMain::buildTreePage(int kind, QWidget *preview, QToolBar *bar)
 
 QWidget *TFormMain::buildCartsPage()
 {
-    auto *page = new QWidget;
-    m_carts = new QListWidget(page);
-    m_carts->setObjectName(QStringLiteral("ListViewCarts"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_carts);
-    return page;
+    m_carts = new TSeminarPage;
+    return m_carts;
 }
 
 bool TFormMain::LoadHandbookData(const QString &dataDir)
 {
     m_dataDir = dataDir;
+    m_carts->SetDataDir(dataDir);
+    m_carts->LoadHandbookCards(QStringLiteral("1"));
     const auto result = m_data.LoadHandbookData(dataDir);
     for (int kind = HandbookKind::Atlas; kind <= HandbookKind::Fav; ++kind)
         UpdateCommandState(kind);
@@ -663,7 +661,7 @@ void TFormMain::pageChanged(int page)
     static const int kinds[] = {0, HandbookKind::Atlas, HandbookKind::MedG, HandbookKind::MedA, 0, HandbookKind::Lect,
                                 HandbookKind::Fav};
     if (page == PageCarts)
-        m_carts->setFocus();
+        m_carts->ListView()->setFocus();
     else if (kinds[page])
         focusTree(kinds[page]);
 }

@@ -30,6 +30,7 @@ class TAtlasView;
 class TCustomizedWebBrowser;
 class TFindTreeDialog;
 class TMPEGPlayer;
+class TSeminarPage;
 
 // The main window of kalvor: the action bar on the left, the caption panel
 // and the pages (start, atlas, the two literatures, seminar patients,
@@ -66,6 +67,7 @@ public:
     QTextEdit *FavRichEdit() const { return m_favEdit; }
     QComboBox *SoundList() const { return m_sounds; }
     QLabel *CaptionPanel() const { return m_caption; }
+    TSeminarPage *SeminarPage() const { return m_carts; }
     // The browser's Tag; nullopt when it is clear.
     const std::optional<TWebBrowserNavigateData> &NavigateData(int kind) const;
     // Whether a document counts as shown: the Tag is set with a file name.
@@ -171,7 +173,7 @@ private:
     TAtlasView *m_atlasView = nullptr;
     QTextEdit *m_favEdit = nullptr;
     QComboBox *m_sounds = nullptr;
-    QListWidget *m_carts = nullptr;
+    TSeminarPage *m_carts = nullptr;
     bool m_foldersMade = false;
     QString m_dataDir;
     // Per document section: the content file shown, and whether its page is still loading.

@@ -66,7 +66,8 @@ bool TEncyclopedia::loadEntries(const QString &path, QStringList *names)
                 m_entries.append(EntryOffsets{r.field3, 0});
             }
         }
-        if (file.status() != TReaderFile::Status::Ok) {
+        if (file.status() != TReaderFile::Status::Ok
+            && !(m_stopAtEnd && file.status() == TReaderFile::Status::RecordError)) {
             // The entries read stay, but no article can be shown.
             ShowError(errorCaption(), file.errorText(TReaderFile::dataKind()));
             return false;
@@ -101,7 +102,8 @@ bool TEncyclopedia::loadSections(const QString &path, const QStringList &names, 
                 }
             }
         }
-        if (file.status() != TReaderFile::Status::Ok) {
+        if (file.status() != TReaderFile::Status::Ok
+            && !(m_stopAtEnd && file.status() == TReaderFile::Status::RecordError)) {
             ShowError(errorCaption(), file.errorText(TReaderFile::sectionsKind()));
             return false;
         }

@@ -34,6 +34,12 @@ public:
     // sections; fills the tree. Errors are shown as they occur.
     void load(const QString &dataPath, const QString &sectionsPath);
 
+    // Whether a file that ends inside its records counts as complete: the
+    // records read before the end are kept, the articles stay readable and
+    // nothing is reported (the materia-medica books of the remedy comparison
+    // are read so). Off by default: the encyclopedia reports such a file.
+    void setStopAtEnd(bool stop) { m_stopAtEnd = stop; }
+
     int entryCount() const { return int(m_entries.size()); }
     const EntryOffsets &entry(int i) const { return m_entries.at(i); }
     // Whether articles can be read (the data file is open).
@@ -60,4 +66,5 @@ private:
     TReaderTree m_tree;
     QList<EntryOffsets> m_entries;
     std::unique_ptr<QFile> m_stream;
+    bool m_stopAtEnd = false;
 };

@@ -235,25 +235,24 @@ QByteArray articleToRtf(const QString &markup, QString *name, QStringList *secti
     return QByteArray(RtfHeader) + body + "}";
 }
 
-bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sectionsFile, QString *error,
-                            QStringList *warnings)
+namespace {
+
+// The data file and its ".ndx" from articles in the light markup; each
+// source names where its article came from, for the messages.
+bool fromArticles(const QList<QPair<QString, QString>> &sources, QByteArray *data, QByteArray *sectionsFile,
+                  QString *error, QStringList *warnings)
 {
-    const QStringList files = sourceFiles(folder, error);
-    if (files.isEmpty())
-        return false;
     QList<TReaderRecord> entries, index;
     QList<QByteArray> articles, lists;
-    for (const QString &path : files) {
-        QString markup, name;
+    for (const auto &[where, markup] : sources) {
+        QString name;
         QStringList sections;
-        if (!readText(path, &markup, error))
-            return false;
         articles.append(articleToRtf(markup, &name, &sections));
         if (name.isEmpty()) {
-            *error = QStringLiteral("no \"# \" name line in \"") + path + u'"';
+            *error = QStringLiteral("no \"# \" name line in \"") + where + u'"';
             return false;
         }
-        const QString record = path + QStringLiteral(": \"") + name + u'"';
+        const QString record = where + QStringLiteral(": \"") + name + u'"';
         const QByteArray encodedName = encodeNoted(name, record, warnings);
         entries.append({qint32(entries.size()), encodedName, 0});
         index.append({qint32(index.size()), encodedName, 0});
@@ -277,6 +276,50 @@ bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray 
     for (const QByteArray &l : std::as_const(lists))
         *sectionsFile += TReaderFileWriter::block(qint32(l.size()), l);
     return true;
+}
+
+} // namespace
+
+bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sectionsFile, QString *error,
+                            QStringList *warnings)
+{
+    const QStringList files = sourceFiles(folder, error);
+    if (files.isEmpty())
+        return false;
+    QList<QPair<QString, QString>> sources;
+    for (const QString &path : files) {
+        QString markup;
+        if (!readText(path, &markup, error))
+            return false;
+        sources.append({path, markup});
+    }
+    return fromArticles(sources, data, sectionsFile, error, warnings);
+}
+
+bool bookFromFile(const QString &path, QByteArray *data, QByteArray *sectionsFile, QString *error,
+                  QStringList *warnings)
+{
+    QString text;
+    if (!readText(path, &text, error))
+        return false;
+    // Each "# " line begins the next article; lines before the first and
+    // lines beginning with "//" are the author's notes.
+    QList<QPair<QString, QString>> sources;
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (line.startsWith(QLatin1String("//")))
+            continue;
+        if (line.startsWith(QLatin1String("# ")))
+            sources.append({path + u':' + QString::number(i + 1), QString()});
+        if (!sources.isEmpty())
+            sources.last().second += line + u'\n';
+    }
+    if (sources.isEmpty()) {
+        *error = QStringLiteral("no \"# \" article in \"") + path + u'"';
+        return false;
+    }
+    return fromArticles(sources, data, sectionsFile, error, warnings);
 }
 
 // ---- classification ---------------------------------------------------------

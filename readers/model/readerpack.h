@@ -15,6 +15,9 @@
 //                 row, other lines paragraphs (a blank line ends one);
 //                 inline **bold**, *italic*, __underlined__ and !!red!!.
 //                 The articles become RTF, the sections the ".ndx" file.
+// book            the same articles, all in one file, each beginning with
+//                 its "# " line (a materia-medica book or table of the
+//                 remedy comparison); "//" lines are notes.
 // handbook        a folder of chapters "*.txt", in file-name order: each
 //                 "@node L;I;Caption" line starts a node (level, image,
 //                 caption), the lines up to the next one are its page body in
@@ -30,6 +33,8 @@ namespace ReaderPack {
 bool classificationFromTsv(const QByteArray &tsv, QByteArray *out, QString *error, QStringList *warnings = nullptr);
 bool encyclopediaFromFolder(const QString &folder, QByteArray *data, QByteArray *sections, QString *error,
                             QStringList *warnings = nullptr);
+bool bookFromFile(const QString &path, QByteArray *data, QByteArray *sections, QString *error,
+                  QStringList *warnings = nullptr);
 bool handbookFromFolder(const QString &folder, QByteArray *out, QString *error, QStringList *warnings = nullptr);
 
 // One article of the markup as an RTF document, and its section names.

@@ -1,6 +1,7 @@
 #include "repertorypage.h"
 
 #include "rubrictext.h"
+#include "wordquery.h"
 
 #include "common/model/scramblefile.h"
 #include "common/model/textutil.h"
@@ -84,6 +85,7 @@ bool TRepertoryPage::LoadInstalled()
 {
     Installed = false;
     Repertory.Clear();
+    Words.Clear();
     if (m_scrambled.isEmpty() || !QFileInfo::exists(m_scrambled))
         return false;
     // Unscrambled in memory: the plain text never lands on disk.
@@ -93,6 +95,27 @@ bool TRepertoryPage::LoadInstalled()
     Repertory.Load(std::move(plain));
     Installed = true;
     return Installed;
+}
+
+void TRepertoryPage::BuildWordIndex()
+{
+    if (Installed)
+        Words.Build(Repertory);
+    else
+        Words.Clear();
+}
+
+std::vector<TSymptom *> TRepertoryPage::SearchWords(const TWordQuery &query)
+{
+    std::vector<TSymptom *> found;
+    if (!Installed)
+        return found;
+    // LoadInstalled drops the index of the text it replaces.
+    if (Words.RecordCount() != Repertory.RecordCount())
+        Words.Build(Repertory);
+    for (const int r : Words.Search(query))
+        found.push_back(Repertory.Record(r));
+    return found;
 }
 
 // ------------------------------------------------------------------ choice

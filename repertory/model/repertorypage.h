@@ -3,6 +3,7 @@
 #include "remedytables.h"
 #include "repertory.h"
 #include "resulttable.h"
+#include "wordindex.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -11,6 +12,8 @@
 
 #include <optional>
 #include <vector>
+
+class TWordQuery;
 
 // The three orders of the results.
 enum class TSortOrder { ByName, BySumm, ByDegree };
@@ -51,6 +54,14 @@ public:
     TRepertory Repertory;
     TRemedyTables Tables;
     bool Installed = false;
+    // The word index of the repertory: built at start-up after the load
+    // (BuildWordIndex), or by the first search.
+    TWordIndex Words;
+    void BuildWordIndex();
+
+    // The rubrics whose full name the word query matches, in file order;
+    // nothing when the page is not installed.
+    std::vector<TSymptom *> SearchWords(const TWordQuery &query);
 
     // ---- the choice
     int Mode = 0;  // 0 free, 1 editable visit, 2 read-only visit

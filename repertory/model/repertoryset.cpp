@@ -17,6 +17,7 @@ void TRepertorySet::LoadAll(const QString &dataDir, const std::function<void(con
         page.Setup(dataDir, i);
         page.LoadRemedyLists();
         page.LoadInstalled();
+        page.BuildWordIndex();
     }
 }
 
@@ -114,4 +115,13 @@ TSymptom *TRepertorySet::FindPrefixedSymptom(const QString &prefixedId) const
     QString inner;
     const int page = PageOfId(prefixedId, &inner);
     return page < 0 ? nullptr : m_pages[static_cast<size_t>(page)].Repertory.FindSymptomById(inner);
+}
+
+std::vector<TRepertorySet::WordHit> TRepertorySet::SearchWords(const TWordQuery &query)
+{
+    std::vector<WordHit> hits;
+    for (int i = 0; i < PageCount; ++i)
+        for (TSymptom *s : m_pages[static_cast<size_t>(i)].SearchWords(query))
+            hits.push_back({i, s});
+    return hits;
 }

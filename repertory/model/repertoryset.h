@@ -1,12 +1,14 @@
 #pragma once
 
 #include "repertorypage.h"
+#include "wordquery.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // The two repertory pages of the repertorization window without their
 // widgets: the start-up load and the case operations other windows call.
@@ -17,8 +19,8 @@ public:
 
     TRepertorySet();
 
-    // Loads both pages from the data folder, announcing each step through
-    // protocol (the splash texts).
+    // Loads both pages from the data folder and builds their word indexes,
+    // announcing each step through protocol (the splash texts).
     void LoadAll(const QString &dataDir, const std::function<void(const QString &)> &protocol = {});
 
     TRepertoryPage &Page(int i) { return m_pages[static_cast<size_t>(i)]; }
@@ -44,6 +46,15 @@ public:
     // The lines of a visit's readable symptom list (with markup).
     QStringList CaseSymptomLines(const QStringList &ids) const;
     TSymptom *FindPrefixedSymptom(const QString &prefixedId) const;
+
+    // The word search over both pages: the rubrics whose full name the query
+    // matches, page by page (Orvel, then Tamsk), each page's in file order.
+    struct WordHit
+    {
+        int Page = 0;
+        TSymptom *Symptom = nullptr;
+    };
+    std::vector<WordHit> SearchWords(const TWordQuery &query);
 
 private:
     std::array<TRepertoryPage, PageCount> m_pages;

@@ -430,9 +430,10 @@ void TFormRepertorize::ACT_FIND_BYPAGEExecute()
     TFrameRepertorize *f = CurrentFrame();
     if (!f || f->NotInstalledShown())
         return;
-    // After a jump the list that shows the rubric keeps the focus.
-    if (f->SymptomGo()->exec() == QDialog::Accepted)
-        f->List(f->LastList())->setFocus();
+    // After a jump the list that shows the rubric keeps the focus (the jump
+    // from a word search may have brought the other page to the front).
+    if (f->SymptomGo()->exec() == QDialog::Accepted && CurrentFrame())
+        CurrentFrame()->List(CurrentFrame()->LastList())->setFocus();
 }
 
 void TFormRepertorize::ACT_FONTExecute()

@@ -1,8 +1,10 @@
 #include "formsymptomgo.h"
 
 #include "framerepertorize.h"
+#include "wordhitdelegate.h"
 
 #include "repertory/model/repertorypage.h"
+#include "repertory/model/wordhitmodel.h"
 
 #include "common/model/messages.h"
 #include "common/ui/gridutil.h"
@@ -12,14 +14,18 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_frame(frame)
 {
@@ -65,6 +71,37 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     nameGrid->addWidget(new QLabel(QStringLiteral("(не менее 3 символов)"), tabName), 2, 1, 1, 2);
     PageControl->addTab(tabName, QStringLiteral("По названию"));
 
+    auto *tabWords = new QWidget;
+    tabWords->setObjectName(QStringLiteral("TabSheetWords"));
+    EWords = new QLineEdit(tabWords);
+    EWords->setObjectName(QStringLiteral("EWords"));
+    EWords->setPlaceholderText(QStringLiteral("слова через пробел, \"фраза\", -исключить"));
+    EWords->setToolTip(
+        QStringLiteral("Рубрики обоих реперториев, в полном названии которых есть все слова запроса.\n"
+                       "Слово находит слова, которые с него начинаются: \"голов\" найдет \"головная\" и \"головы\".\n"
+                       "Большие и малые буквы не различаются, \"ё\" и \"е\" тоже.\n"
+                       "Слова в кавычках - фраза: они стоят подряд и в этом порядке.\n"
+                       "Минус перед словом или фразой исключает рубрики, в которых они есть."));
+    LabelWordCount = new QLabel(tabWords);
+    LabelWordCount->setObjectName(QStringLiteral("LabelWordCount"));
+    ListWords = new QListView(this);
+    ListWords->setObjectName(QStringLiteral("ListWords"));
+    WordHits = new TWordHitModel(ListWords);
+    ListWords->setModel(WordHits);
+    ListWords->setItemDelegate(new TWordHitDelegate(ListWords));
+    // Every row has the same height: a query may find most of a repertory.
+    ListWords->setUniformItemSizes(true);
+    ListWords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListWords->setToolTip(QStringLiteral("Enter или двойной щелчок - перейти к рубрике, пробел - выбрать ее"));
+    auto *wordsGrid = new QGridLayout(tabWords);
+    wordsGrid->addWidget(new QLabel(QStringLiteral("Слова"), tabWords), 0, 0);
+    wordsGrid->addWidget(EWords, 0, 1);
+    wordsGrid->addWidget(
+        new QLabel(QStringLiteral("например: страх темноты ночью;  \"головная боль\" -утром"), tabWords), 1, 1);
+    wordsGrid->addWidget(LabelWordCount, 2, 0, 1, 2);
+    wordsGrid->setRowStretch(3, 1);
+    PageControl->addTab(tabWords, QStringLiteral("По словам"));
+
     ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setItemDelegate(new TMarkupDelegate(ListBox1));
@@ -84,8 +121,17 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     layout->addWidget(PageControl);
     layout->addWidget(new QLabel(QStringLiteral("Список симптомов по поиску"), this));
     layout->addWidget(ListBox1, 1);
+    layout->addWidget(ListWords, 1);
     layout->addLayout(buttons);
     resize(640, 460);
+    // The words tab has its own list (with check boxes) in the place of the
+    // shared one.
+    auto showSharedList = [this](int index) {
+        const bool words = index == TabWords;
+        ListBox1->setVisible(!words);
+        ListWords->setVisible(words);
+        bGo->setEnabled(words ? ListWords->currentIndex().isValid() : !ListBox1->selectedItems().isEmpty());
+    };
 
     connect(EPage, &QLineEdit::textChanged, this, [this] {
         FilterControlText(EPage, QStringLiteral("0123456789"));
@@ -107,10 +153,19 @@ TFormSymptomGo::TFormSymptomGo(TFrameRepertorize *frame) : QDialog(frame), m_fra
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { GoToSelected(); });
     connect(bGo, &QPushButton::clicked, this, [this] { GoToSelected(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
+    connect(EWords, &QLineEdit::textChanged, this, &TFormSymptomGo::EWordsChange);
+    connect(ListWords->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { bGo->setEnabled(current.isValid()); });
+    connect(ListWords, &QListView::doubleClicked, this, [this](const QModelIndex &i) { goToWordHit(i.row()); });
+    connect(WordHits, &TWordHitModel::checkRequested, this, &TFormSymptomGo::tickWordHit);
+    ListWords->installEventFilter(this);
+    EWords->installEventFilter(this);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this, showSharedList](int index) {
+        showSharedList(index);
         if (isVisible())
             ShowTab(PageControl->currentIndex());
     });
+    showSharedList(PageControl->currentIndex());
 }
 
 void TFormSymptomGo::HidePageTab()
@@ -172,6 +227,8 @@ void TFormSymptomGo::ENameChange()
 
 bool TFormSymptomGo::GoToSelected()
 {
+    if (PageControl->currentIndex() == TabWords)
+        return goToWordHit(ListWords->currentIndex().row());
     const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
     if (selected.isEmpty()) {
         ShowWarning(QStringLiteral("Симптом не выделен."));
@@ -185,18 +242,109 @@ bool TFormSymptomGo::GoToSelected()
 
 void TFormSymptomGo::ShowTab(int index)
 {
-    if (index == 0)
+    if (index == TabPage)
         EPageChange();
-    else
+    else if (index == TabName)
         ENameChange();
+    else
+        EWordsChange();
     focusEdit();
 }
 
 void TFormSymptomGo::focusEdit()
 {
-    QLineEdit *edit = PageControl->currentIndex() == 0 ? EPage : EName;
+    const int tab = PageControl->currentIndex();
+    QLineEdit *edit = tab == TabPage ? EPage : tab == TabName ? EName : EWords;
     edit->setFocus();
     edit->selectAll();
+}
+
+TFrameRepertorize *TFormSymptomGo::frameOf(const TRepertoryPage *page) const
+{
+    if (m_frame->Page() == page)
+        return m_frame;
+    TFrameRepertorize *other = m_frame->Mirror();
+    return other && other->Page() == page ? other : nullptr;
+}
+
+void TFormSymptomGo::EWordsChange()
+{
+    std::vector<TRepertoryPage *> pages{m_frame->Page()};
+    if (m_frame->Mirror())
+        pages.push_back(m_frame->Mirror()->Page());
+    std::sort(pages.begin(), pages.end(),
+              [](const TRepertoryPage *a, const TRepertoryPage *b) { return a->PageIndex() < b->PageIndex(); });
+    WordHits->SetPages(pages);
+    WordHits->Search(EWords->text());
+    const TWordQuery &query = WordHits->Query();
+    QString count;
+    if (query.TooLong()) {
+        count = QStringLiteral("Слишком много слов: не более %1.").arg(TWordQuery::MaxWords);
+    } else if (query.Terms().empty()) {
+        count = QStringLiteral("Введите слова для поиска.");
+    } else if (!query.HasPositive()) {
+        count = QStringLiteral("Нужно хотя бы одно слово без минуса.");
+    } else {
+        count = QStringLiteral("Найдено рубрик: %1").arg(WordHits->HitCount());
+        if (pages.size() > 1 && pages[0]->Installed && pages[1]->Installed && WordHits->HitCount() > 0)
+            count += QStringLiteral(" (по Орвелу %1, по Тамску %2)")
+                         .arg(WordHits->HitCountOnPage(0))
+                         .arg(WordHits->HitCountOnPage(1));
+    }
+    LabelWordCount->setText(count);
+    if (PageControl->currentIndex() == TabWords)
+        bGo->setEnabled(false);
+}
+
+bool TFormSymptomGo::goToWordHit(int row)
+{
+    TRepertoryPage *page = WordHits->PageAt(row);
+    TFrameRepertorize *target = frameOf(page);
+    if (!page || !target) {
+        ShowWarning(QStringLiteral("Симптом не выделен."));
+        ListWords->setFocus();
+        return false;
+    }
+    // A rubric of the other repertory: its page comes to the front first.
+    if (target != m_frame)
+        for (QWidget *w = target->parentWidget(); w; w = w->parentWidget())
+            if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+                tabs->setCurrentWidget(target);
+                break;
+            }
+    target->GoToSymptom(WordHits->RubricAt(row)->Id());
+    accept();
+    return true;
+}
+
+void TFormSymptomGo::tickWordHit(int row, bool checked)
+{
+    if (TFrameRepertorize *target = frameOf(WordHits->PageAt(row)))
+        target->CheckSymptom(WordHits->RubricAt(row), checked);
+}
+
+bool TFormSymptomGo::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(e);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Enter on a hit goes to it; the dialog's buttons never see it.
+        if (watched == ListWords && enter && key->modifiers() == Qt::NoModifier) {
+            if (ListWords->currentIndex().isValid())
+                goToWordHit(ListWords->currentIndex().row());
+            return true;
+        }
+        // From the query, Enter or the arrow down goes to the first hit.
+        if (watched == EWords && (enter || key->key() == Qt::Key_Down)) {
+            if (WordHits->HitCount() > 0) {
+                ListWords->setFocus();
+                if (!ListWords->currentIndex().isValid())
+                    ListWords->setCurrentIndex(WordHits->index(0));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TFormSymptomGo::showEvent(QShowEvent *e)

@@ -724,6 +724,14 @@ void TFrameRepertorize::ListClickCheck(int level, int row, bool checked)
         refreshGrids();
 }
 
+void TFrameRepertorize::CheckSymptom(TSymptom *s, bool checked)
+{
+    if (!s || !m_page->ClickCheck(s, s->Level(), checked))
+        return;
+    refreshGrids();
+    RefreshChecks();
+}
+
 void TFrameRepertorize::SetChosenSymptoms(const QStringList &ids)
 {
     m_page->SetChosenSymptoms(ids);

@@ -79,6 +79,10 @@ public:
     void SetMode(int mode);
     // The page whose toggles follow this page's.
     void SetMirror(TFrameRepertorize *other) { m_mirror = other; }
+    TFrameRepertorize *Mirror() const { return m_mirror; }
+    // Ticks (true) or clears a rubric of this page as its box in a list
+    // would; the page decides (see TRepertoryPage::ClickCheck).
+    void CheckSymptom(TSymptom *s, bool checked);
     // Sets the other page's command of the same name to the same state and
     // runs its handler there once.
     void MirrorToggle(QAction *command);

@@ -143,7 +143,7 @@ private slots:
         }
         QCOMPARE(form.ACT_SAVE->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
         QCOMPARE(form.ACT_PRINT->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-        QVERIFY(!form.ACT_PRINT->isEnabled()); // no export yet
+        QVERIFY(form.ACT_PRINT->isEnabled());
         QVERIFY(!form.BRepertory4->isEnabled());
         QCOMPARE(form.ACT_SK_GROUPED->iconText(), u"Сгр"_s);
         QCOMPARE(form.ACT_SK_GROUPED->text(), u"Добавить из сгруппированных"_s);

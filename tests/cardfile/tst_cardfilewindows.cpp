@@ -747,6 +747,7 @@ void TestCardfileWindows::analysisWindow()
     }
     TAnalysisData data;
     data.Modalities.LoadText(u"m=от холода-3\r\nm=от тепла\r\nmi=псора\r\nup=органный\r\n"_s);
+    data.Materia.LoadText(u"B10Arnica\r\nB01Ушиб\r\nI01Страх\r\n"_s);
     TFormAnalyse analyse(data);
     TFormReception rec;
     QVERIFY(rec.BAnalyse->isEnabled());
@@ -794,7 +795,7 @@ void TestCardfileWindows::analysisWindow()
     TReceptionItem out;
     rec.StoreReception(out);
     QCOMPARE(out.Analyse2, u"от холода//;от тепла//"_s);
-    QCOMPARE(out.Analyse1, stored.Analyse1);  // another page's field, as it was
+    QCOMPARE(out.Analyse1, stored.Analyse1);  // analysis 2 untouched: as it was
     QCOMPARE(out.AnalyseAdded, u"первая строка\\nвторая"_s);
     QCOMPARE(out.QuesFull, stored.QuesFull);
 

@@ -1,5 +1,6 @@
 // The repertorization window as the practitioner uses it.
 #include "repertory/model/rubriclistmodel.h"
+#include "repertory/model/wordhitmodel.h"
 #include "repertory/ui/chosengrid.h"
 #include "repertory/ui/formrepertorize.h"
 #include "repertory/ui/formsymptomgo.h"
@@ -556,6 +557,80 @@ private slots:
         QVERIFY(go->GoToSelected());
         QCOMPARE(orvel()->SelectedIndex(0), 1);
         QCOMPARE(orvel()->SelectedIndex(1), 0);
+    }
+
+    // The tab "По словам": hits of both pages, ticked with the space bar,
+    // reached with Enter or a double click.
+    void wordSearchTab()
+    {
+        TFormSymptomGo *go = orvel()->SymptomGo();
+        go->PageControl->setCurrentIndex(TFormSymptomGo::TabWords);
+        QVERIFY(!go->ListBox1->isVisibleTo(go) && go->ListWords->isVisibleTo(go));
+        TWordHitModel *hits = go->WordHits;
+        go->EWords->setText(u"бол -утром"_s);
+        QStringList names;
+        for (int r = 0; r < hits->rowCount(); ++r)
+            names << hits->data(hits->index(r), Qt::DisplayRole).toString();
+        QCOMPARE(names, (QStringList{u"  ГОЛОВА Боль"_s, u"  ГОЛОВА Боль без препаратов"_s, u"  ГОЛОВА Боль вечером"_s,
+                                     u"  ГОЛОВА Боль вечером, после еды"_s}));
+        QCOMPARE(go->LabelWordCount->text(), u"Найдено рубрик: 4 (по Орвелу 4, по Тамску 0)"_s);
+        QCOMPARE(hits->data(hits->index(2), TWordHitModel::HighlightRole).toList(), QVariantList{QPoint(9, 4)});
+        go->EWords->setText(u"-утром"_s);
+        QCOMPARE(hits->rowCount(), 0);
+        QCOMPARE(go->LabelWordCount->text(), u"Нужно хотя бы одно слово без минуса."_s);
+
+        // The space bar ticks a rubric with remedies, as in the lists.
+        go->EWords->setText(u"вечером"_s);
+        QCOMPARE(hits->rowCount(), 2);
+        go->ListWords->setCurrentIndex(hits->index(0));
+        QTest::keyClick(go->ListWords, Qt::Key_Space);
+        QCOMPARE(orvel()->Page()->ChosenCount(), 1);
+        QCOMPARE(hits->data(hits->index(0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(orvel()->ListResSymptom()->RowCount(), 1);
+        QTest::keyClick(go->ListWords, Qt::Key_Space);
+        QCOMPARE(orvel()->Page()->ChosenCount(), 0);
+        go->EWords->setText(u"препарат"_s);
+        go->ListWords->setCurrentIndex(hits->index(0));
+        QTest::keyClick(go->ListWords, Qt::Key_Space);
+        QCOMPARE(orvel()->Page()->ChosenCount(), 0);
+        QCOMPARE(hits->data(hits->index(0), Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+
+        // Enter on a Tamsk rubric from the Orvel page's dialog brings the
+        // Tamsk page up with the rubric selected.
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        go->show();
+        go->EWords->setText(u"грипп нач"_s);
+        QCOMPARE(go->LabelWordCount->text(), u"Найдено рубрик: 1 (по Орвелу 0, по Тамску 1)"_s);
+        QTest::keyClick(go->EWords, Qt::Key_Return);  // to the first hit
+        QVERIFY(go->isVisible());
+        QCOMPARE(go->ListWords->currentIndex().row(), 0);
+        QTest::keyClick(go->ListWords, Qt::Key_Return);
+        QCOMPARE(go->result(), int(QDialog::Accepted));
+        QCOMPARE(m_form->CurrentFrame(), tamsk());
+        QCOMPARE(tamsk()->SelectedIndex(0), 0);
+        QCOMPARE(tamsk()->SelectedIndex(1), 0);
+
+        // A double click goes to the rubric too.
+        m_form->PageControl->setCurrentIndex(0);
+        go->show();
+        go->EWords->setText(u"ходьб"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(go));
+        QTRY_VERIFY(go->ListWords->visualRect(hits->index(0)).width() > 20);
+        const QRect row = go->ListWords->visualRect(hits->index(0));
+        // As the window system sends it: a click, then the double click.
+        const QPoint at(row.right() - 5, row.center().y());
+        QTest::mouseClick(go->ListWords->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(go->ListWords->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!go->isVisible());
+        QCOMPARE(m_form->CurrentFrame(), orvel());
+        QCOMPARE(orvel()->SelectedIndex(0), 2);
+        QCOMPARE(orvel()->SelectedIndex(1), 0);
+        // Without a hit, the button says so.
+        RecordingSink sink;
+        go->EWords->setText(u"жираф"_s);
+        QVERIFY(!go->GoToSelected());
+        QCOMPARE(sink.texts(), QStringList{u"Симптом не выделен."_s});
     }
 
     void leavingTheWindow()

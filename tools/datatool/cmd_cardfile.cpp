@@ -28,6 +28,9 @@ struct DemoReception
     QStringList symps;
     QStringList preps;
     QList<QStringList> ques;  // per fixed section of the questioning: its lines
+    QList<QStringList> marks; // the analysis marks of those lines
+    int lastSection = -1;     // the section of the last "ques" line
+    QStringList complexes;    // ANALYSE2SK items
 };
 
 struct DemoCard
@@ -120,6 +123,15 @@ bool parseDemo(const QString &path, QList<DemoCard> &cards, QString *error)
                 const QString text = TQuesGrid::CleanText(symptom.section(u'/', 0, 0).trimmed());
                 const QString modality = TQuesGrid::CleanText(symptom.section(u'/', 1).trimmed());
                 reception->ques[section] << (modality.isEmpty() ? text : text + u'/' + modality);
+                reception->marks.resize(FixedSections::Count);
+                reception->marks[section] << QString();
+                reception->lastSection = section;
+            } else if (key == QStringLiteral("marks")) {
+                if (reception->lastSection < 0)
+                    return fail(QStringLiteral("\"marks\" before the first \"ques\" line of the reception"));
+                reception->marks[reception->lastSection].last() = value;
+            } else if (key == QStringLiteral("complex")) {
+                reception->complexes << value;
             } else if (key == QStringLiteral("preps"))
                 for (const QString &e : entries())
                     reception->preps << e.trimmed();
@@ -209,7 +221,16 @@ bool buildDemoCards(const QString &demoDir, const QString &outDir, QString *erro
                     sections << lines.join(QStringLiteral("\r\n"));
                 grid.SectionsToGrid(sections);
                 r->QuesFull = grid.FieldText();
+                // The marks go with their rows, one ANALYSE2 item per symptom row.
+                for (int section = 0; section < dr.marks.size(); ++section)
+                    for (int line = 0; line < dr.marks[section].size(); ++line)
+                        grid.SetCell(TQuesGrid::ColCode, grid.HeadRow(section) + 1 + line, dr.marks[section][line]);
+                TDinArray marks = grid.SymptomColumn(TQuesGrid::ColCode);
+                while (!marks.isEmpty() && marks.last().isEmpty())
+                    marks.removeLast();
+                r->Analyse2 = marks.join(u';');
             }
+            r->Analyse2Sk = dr.complexes.join(u';');
             card.append(std::move(r));
         }
         if (!SaveCardFile(card, d.category, folder) || !SaveReceptions(card, folder)) {

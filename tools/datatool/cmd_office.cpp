@@ -7,6 +7,12 @@
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/receptiondata.h"
+
+#include "analysis/model/analysis1.h"
+#include "analysis/model/analysisdata.h"
+#include "analysis/model/analysisexport.h"
+#include "analysis/model/quesgrid.h"
 
 #include "repertory/model/casefile.h"
 #include "repertory/model/repertoryset.h"
@@ -106,6 +112,25 @@ bool loadAllCards(const QString &programDir, CardList &all)
     return true;
 }
 
+// The card of a program folder by its file name; nullptr after printing why not.
+const TCartItem *findCard(const QString &dir, const QString &name, CardList &all)
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
+        || name == QLatin1String(".")) {
+        failWith(QStringLiteral("the card is named by its file name, for example 900000012.ini"));
+        return nullptr;
+    }
+    if (!loadAllCards(dir, all)) {
+        failWith(QStringLiteral("no card folder \"") + dir + QStringLiteral("/Carts2\""));
+        return nullptr;
+    }
+    for (const auto &c : all)
+        if (c->FileName == name)
+            return c.get();
+    failWith(QStringLiteral("no card \"") + name + QStringLiteral("\" in \"") + dir + QStringLiteral("/Carts2\""));
+    return nullptr;
+}
+
 // datatool export-card PROGRAMDIR CARDNAME OUT.docx
 int exportCard(const QStringList &args)
 {
@@ -113,20 +138,11 @@ int exportCard(const QStringList &args)
         PrintErr(QStringLiteral("usage: datatool export-card PROGRAMDIR CARDNAME OUT.docx\n"));
         return 1;
     }
-    const QString &dir = args[0], &name = args[1];
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String("..")
-        || name == QLatin1String("."))
-        return failWith(QStringLiteral("the card is named by its file name, for example 900000012.ini"));
+    const QString &dir = args[0];
     CardList all;
-    if (!loadAllCards(dir, all))
-        return failWith(QStringLiteral("no card folder \"") + dir + QStringLiteral("/Carts2\""));
-    const TCartItem *card = nullptr;
-    for (const auto &c : all)
-        if (c->FileName == name)
-            card = c.get();
+    const TCartItem *card = findCard(dir, args[1], all);
     if (!card)
-        return failWith(QStringLiteral("no card \"") + name + QStringLiteral("\" in \"") + dir
-                        + QStringLiteral("/Carts2\""));
+        return 1;
     TRepertorySet reps;
     reps.LoadAll(dir);
     TOfficeJob job;
@@ -167,6 +183,56 @@ int exportDay(const QStringList &args)
     TMessages result;
     RunOfficeJobToFile(job, args[0], args[2], result);
     model.clear();
+    return reportResult(result);
+}
+
+// datatool export-analysis PROGRAMDIR CARDNAME INDEX OUT.docx
+int exportAnalysis(const QStringList &args)
+{
+    if (args.size() != 4) {
+        PrintErr(QStringLiteral("usage: datatool export-analysis PROGRAMDIR CARDNAME INDEX OUT.docx\n"));
+        return 1;
+    }
+    const QString &dir = args[0];
+    bool ok = false;
+    const int index = args[2].toInt(&ok);
+    if (!ok || index < 0)
+        return failWith(QStringLiteral("not a reception number (0, 1, ...): \"") + args[2] + u'"');
+    CardList all;
+    const TCartItem *card = findCard(dir, args[1], all);
+    if (!card)
+        return 1;
+    if (card->ReceptionsUnreadable)
+        return failWith(ReceptionsUnreadableText(ReceptionFilePath(*card, dir + QStringLiteral("/Carts2"))));
+    if (index >= card->Count())
+        return failWith(QStringLiteral("the card \"") + card->FileName + QStringLiteral("\" has ")
+                        + QString::number(card->Count()) + QStringLiteral(" receptions and appointments"));
+    const TReceptionItem &reception = *card->Receptions[size_t(index)];
+    if (reception.Planned)
+        return failWith(QStringLiteral("entry ") + args[2] + QStringLiteral(" is a planned appointment, not a reception"));
+
+    // The analysis window's data and the reception as the window opens it.
+    TAnalysisData data;
+    data.LoadQuesLinks(dir);
+    data.LoadAnalysisData(dir);
+    TReceptionData shown;
+    shown.Show(reception);
+    const TAnalysisFields fields{shown.QuesVesterEntries, shown.QuesPimEntries, shown.Analyse1Entries,
+                                 shown.Analyse2Entries,   shown.Analyse2SkItems, shown.Analyse3Entries,
+                                 shown.AddedText};
+    TQuesGrid grid;
+    grid.LoadField(shown.QuesFullText());
+    TAnalysis1 analysis(&grid, &data.Modalities);
+    LoadAnalysis1(analysis, fields, data.NotInstalled);
+
+    TOfficeJob job;
+    job.Kind = TJobKind::Word;
+    job.Template = QStringLiteral("Анализ.dot");
+    job.WordFill = [&](TWordDocument &doc, TMessages &result, TJobProgress &progress) {
+        FillAnalysisDocument(doc, result, progress, &analysis, data.NotInstalled);
+    };
+    TMessages result;
+    RunOfficeJobToFile(job, dir, args[3], result);
     return reportResult(result);
 }
 
@@ -212,6 +278,10 @@ DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("export-card"),
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("export-day"),
                                   QStringLiteral("export-day PROGRAMDIR dd.MM.yyyy OUT.docx  (a day's visits and appointments)"),
                                   exportDay})
+DATATOOL_REGISTER(DatatoolCommand{
+    QStringLiteral("export-analysis"),
+    QStringLiteral("export-analysis PROGRAMDIR CARDNAME INDEX OUT.docx  (a reception's case analysis, INDEX from 0)"),
+    exportAnalysis, true})
 DATATOOL_REGISTER(DatatoolCommand{
     QStringLiteral("export-repertorization"),
     QStringLiteral("export-repertorization DATADIR CASEFILE OUT.xlsx [--summary]  (a case's repertorization as an Excel workbook)"),

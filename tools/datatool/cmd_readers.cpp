@@ -33,17 +33,25 @@ bool packFiles(const QString &kind, const QString &src, const QString &out, QStr
                && ReaderPack::writeFile(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".ndx"), sections,
                                         error);
     }
+    if (kind == QLatin1String("book")) {
+        QByteArray data, sections;
+        const QFileInfo fi(out);
+        return ReaderPack::bookFromFile(src, &data, &sections, error, warnings) && ReaderPack::writeFile(out, data, error)
+               && ReaderPack::writeFile(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".ndx"), sections,
+                                        error);
+    }
     if (kind == QLatin1String("pelmar")) {
         QByteArray bytes;
         return ReaderPack::handbookFromFolder(src, &bytes, error, warnings) && ReaderPack::writeFile(out, bytes, error);
     }
-    *error = QStringLiteral("unknown reader \"") + kind + QStringLiteral("\" (icdview, mmpure, pelmar)");
+    *error = QStringLiteral("unknown reader \"") + kind + QStringLiteral("\" (icdview, mmpure, pelmar, book)");
     return false;
 }
 
 QString packUsage()
 {
-    return QStringLiteral("pack-reader icdview SRC.tsv OUT | pack-reader mmpure SRCDIR OUT | pack-reader pelmar SRCDIR OUT");
+    return QStringLiteral("pack-reader icdview SRC.tsv OUT | pack-reader mmpure SRCDIR OUT | pack-reader pelmar SRCDIR OUT | "
+                          "pack-reader book SRC.txt OUT");
 }
 
 // Builds one program's files; OUT of mmpure also gets its ".ndx" beside it.
@@ -103,6 +111,23 @@ bool demoStep(const QString &kind, const QString &src, const QString &outFile, c
     return pack(kind, QDir(demoDir).filePath(src), QDir(outDir).filePath(outFile), error);
 }
 
+// The books and tables of the remedy comparison: each demo/coupling/<name>.txt
+// becomes <name>.dat and <name>.ndx.
+bool demoBooks(const QString &demoDir, const QString &outDir, QString *error)
+{
+    const QDir src(QDir(demoDir).filePath(QStringLiteral("coupling")));
+    const QStringList files = src.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        *error = QStringLiteral("no books in \"") + src.path() + u'"';
+        return false;
+    }
+    for (const QString &f : files)
+        if (!pack(QStringLiteral("book"), src.filePath(f),
+                  QDir(outDir).filePath(QFileInfo(f).completeBaseName() + QStringLiteral(".dat")), error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("pack-reader"), packUsage(), packCommand})
@@ -122,3 +147,4 @@ DATATOOL_REGISTER(DemoStep{62, QStringLiteral("readers: handbook"),
                                return demoStep(QStringLiteral("pelmar"), QStringLiteral("readers/pelmar"),
                                                QStringLiteral("pelmardb.dat"), d, o, e);
                            }})
+DATATOOL_REGISTER(DemoStep{63, QStringLiteral("comparison books"), demoBooks})

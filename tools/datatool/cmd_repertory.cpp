@@ -5,6 +5,7 @@
 #include "repertory/model/casefile.h"
 #include "repertory/model/repertoryset.h"
 #include "repertory/model/rubrictext.h"
+#include "repertory/model/wordquery.h"
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -324,8 +326,55 @@ int repertorize(const QStringList &args)
     return 0;
 }
 
+// The word search over both repertories: one line per rubric found, its
+// prefixed identifier and its full name without markup.
+int searchWords(const QStringList &args)
+{
+    if (args.size() < 2) {
+        PrintErr(QStringLiteral("usage: datatool search-words DATADIR QUERY\n"));
+        return 1;
+    }
+    // A query left unquoted in the shell arrives as several arguments.
+    const TWordQuery query(args.mid(1).join(u' '));
+    if (query.TooLong()) {
+        PrintErr(QStringLiteral("datatool: the query has more than %1 words\n").arg(TWordQuery::MaxWords));
+        return 1;
+    }
+    if (!QFileInfo(args[0]).isDir()) {
+        PrintErr(QStringLiteral("datatool: no data folder \"") + args[0] + QStringLiteral("\"\n"));
+        return 1;
+    }
+    TRepertorySet set;
+    set.LoadAll(args[0]);
+    bool any = false;
+    for (int i = 0; i < TRepertorySet::PageCount; ++i) {
+        if (set.Page(i).Installed)
+            any = true;
+        else
+            PrintErr(QStringLiteral("datatool: ") + pageTitle(set.Page(i)) + QStringLiteral(" is not installed in \"") +
+                     args[0] + QStringLiteral("\"\n"));
+    }
+    if (!any) {
+        PrintErr(QStringLiteral("datatool: no repertory could be loaded from \"") + args[0] + QStringLiteral("\"\n"));
+        return 1;
+    }
+    QString out;
+    for (const TRepertorySet::WordHit &hit : set.SearchWords(query)) {
+        const TRepertoryPage &page = set.Page(hit.Page);
+        const QString id = hit.Symptom->Id();
+        QString name = StripMarkup(page.Repertory.SymptomFullName(id, false, false));
+        // One line per rubric, whatever a damaged caption holds.
+        name.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+        out += page.IdPrefix + id + u'\t' + name + u'\n';
+    }
+    PrintOut(out);
+    return 0;
+}
+
 } // namespace
 
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("search-words"), QStringLiteral("search-words DATADIR QUERY"),
+                                  searchWords})
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("repertory-stats"), QStringLiteral("repertory-stats DATADIR"),
                                   repertoryStats})
 DATATOOL_REGISTER(DatatoolCommand{
