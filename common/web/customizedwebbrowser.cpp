@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
@@ -135,6 +136,11 @@ TCustomizedWebBrowser::TCustomizedWebBrowser(QWidget *parent)
 {
     setPage(new LocalPage(SuiteWebProfile(), this));
     connect(this, &QWebEngineView::loadFinished, this, &TCustomizedWebBrowser::pageLoaded);
+    connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+            && info.url().matches(m_expected, QUrl::StripTrailingSlash))
+            m_expectedStarted = true;
+    });
 }
 
 TCustomizedWebBrowser::~TCustomizedWebBrowser()
@@ -204,14 +210,28 @@ void TCustomizedWebBrowser::showResources(const QString &mainPath, const QHash<Q
 void TCustomizedWebBrowser::go(const QUrl &url)
 {
     m_expected = url;
+    m_expectedStarted = false;
+    m_retried = false;
     setUrl(url);
 }
 
 void TCustomizedWebBrowser::pageLoaded(bool)
 {
     // A navigation that a later one replaced completes nothing.
-    if (url().matches(m_expected, QUrl::StripTrailingSlash) == false)
+    if (url().matches(m_expected, QUrl::StripTrailingSlash) == false) {
+        // The blank page committing just after the next navigation was asked
+        // for can swallow that navigation: it never starts. Ask once more.
+        if (!m_expectedStarted && !m_retried) {
+            const QUrl expected = m_expected;
+            QTimer::singleShot(100, this, [this, expected] {
+                if (m_expected == expected && !m_expectedStarted && !m_retried) {
+                    m_retried = true;
+                    setUrl(expected);
+                }
+            });
+        }
         return;
+    }
     // The page is not a step the user goes back to.
     page()->history()->clear();
     emit documentComplete(m_file);

@@ -79,6 +79,8 @@ private:
 
     QString m_file;
     QUrl m_expected;
+    bool m_expectedStarted = false;  // the navigation to m_expected has begun
+    bool m_retried = false;
     QString m_host;  // this view's part of the served address space
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -61,6 +61,29 @@ void THandbookTree::removeNode(Node *node)
         endRemoveRows();
 }
 
+bool THandbookTree::moveNode(Node *node, int row)
+{
+    if (!node)
+        return false;
+    auto &list = siblingsOf(node->parent);
+    const int from = node->row;
+    if (row < 0 || row >= int(list.size()) || row == from)
+        return false;
+    const QModelIndex parent = indexOf(node->parent);
+    // Views take the destination as the row the node is put before in the
+    // list as it was.
+    if (!m_loading)
+        beginMoveRows(parent, from, from, parent, row > from ? row + 1 : row);
+    std::unique_ptr<Node> moving = std::move(list[from]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + row, std::move(moving));
+    for (int i = qMin(from, row); i <= qMax(from, row); ++i)
+        list[i]->row = i;
+    if (!m_loading)
+        endMoveRows();
+    return true;
+}
+
 void THandbookTree::clear()
 {
     if (m_loading) {

@@ -38,6 +38,9 @@ public:
     Node *addNode(Node *parent, const TCommonTreeItem &item = {}, int icon = -1);
     // Removes a node with its subtree.
     void removeNode(Node *node);
+    // Moves a node to another row among its siblings (the row it has after
+    // the move); false when the row is outside the sibling list or the same.
+    bool moveNode(Node *node, int row);
     void clear();
     // Removes, at any depth, every node whose Excluded is exactly "1", with its subtree.
     void pruneExcluded();

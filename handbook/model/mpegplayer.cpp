@@ -267,6 +267,9 @@ public:
 
     void close()
     {
+        // Closing always succeeds: a failure of the play before it must not
+        // keep the player holding a file it has already let go.
+        m_lastError = 0;
         stopOutput();
         m_decoder.close();
         m_ended = false;

@@ -167,6 +167,13 @@ void TSoundPanel::tick()
 {
     if (m_player.StreamName().isEmpty() || m_player.IsPaused() || m_applyingTick)
         return;
+    // A failure met while playing (a damaged stretch of the file, the sound
+    // device gone) ends it as one met on starting does.
+    if (const int code = m_player.DecodeError()) {
+        stop();
+        ShowError(QStringLiteral("Ошибка загрузки данных"), TMPEGError::TextOf(code));
+        return;
+    }
     m_applyingTick = true;
     try {
         const qint64 pos = m_player.Position();

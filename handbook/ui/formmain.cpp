@@ -1,6 +1,9 @@
 #include "formmain.h"
 
+#include "handbook/model/bookmarks.h"
+#include "handbook/model/favourites.h"
 #include "handbook/model/handbookcontent.h"
+#include "handbook/model/mpegplayer.h"
 #include "handbook/ui/atlasview.h"
 #include "handbook/ui/findtreedialog.h"
 #include "handbook/ui/handbookicons.h"
@@ -10,32 +13,40 @@
 #include "common/model/delutil.h"
 #include "common/model/fileutil.h"
 #include "common/model/globalvar.h"
+#include "common/model/inifile.h"
 #include "common/model/messages.h"
 #include "common/model/scramblefile.h"
 #include "common/model/tempfolder.h"
 #include "common/model/textutil.h"
 #include "common/ui/formabout.h"
+#include "common/ui/formdialog.h"
+#include "common/ui/forminsertcd.h"
 #include "common/web/customizedwebbrowser.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QSlider>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -68,6 +79,18 @@ std::function<QString(QWidget *, const QString &, const QString &)> &TFormMain::
     return f;
 }
 
+std::function<int(QDialog *)> &TFormMain::DialogExec()
+{
+    static std::function<int(QDialog *)> f = [](QDialog *d) { return d->exec(); };
+    return f;
+}
+
+std::function<bool(const QString &)> &TFormMain::InsertDiscDialog()
+{
+    static std::function<bool(const QString &)> f = AskInsertCD;
+    return f;
+}
+
 QAction *TFormMain::newAction(const QString &name, const QString &caption, const QString &hint)
 {
     auto *a = new QAction(caption, this);
@@ -90,6 +113,19 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     const QList<QIcon> images = HandbookIcons::images();
+    // The lecture player, with the settings the handbook plays with; the
+    // decoder itself starts when the window is first shown.
+    m_player = std::make_unique<TMPEGPlayer>();
+    m_player->setObjectName(QStringLiteral("LectMediaPlayer"));
+    m_player->Seekable = true;
+    m_player->FromStream = false;
+    m_player->PlayerPriority = TPlayerPriority::Normal;
+    m_player->UseTimer = true;
+    m_player->TimerFreq = 1000;
+    m_player->AutoPlay = false;
+    m_player->OutputDevice = TOutputDevice::wavemapper;
+    m_player->WaveDeviceNum = 0;
+    m_soundPanel = std::make_unique<TSoundPanel>(*m_player);
 
     // The section trees.
     static const char *const treeNames[] = {"AtlasTreeView", "MedGTreeView", "MedATreeView", "LectTreeView",
@@ -232,7 +268,7 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         s.favour = newAction(QStringLiteral("ACT_FAVOR_") + tag, QStringLiteral("Избранное"),
                              QStringLiteral("Добавить выделенный текст в избранное"));
         s.favour->setIcon(HandbookIcons::command("favadd"));
-        connect(s.favour, &QAction::triggered, this, [this, kind] { if (m_favouriteCommand) m_favouriteCommand(kind); });
+        connect(s.favour, &QAction::triggered, this, [this, kind] { AddToFavourites(kind); });
         bar->addAction(s.favour);
         s.full = newAction(QStringLiteral("ACT_FULLSCREEN_") + tag, QStringLiteral("Развернуть"),
                            QStringLiteral("Скрыть или показать оглавление"));
@@ -244,39 +280,87 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         s.bookmark = newAction(QStringLiteral("ACT_BOOKMARK_") + tag, QStringLiteral("Закладка"),
                                QStringLiteral("Закладки документа"));
         s.bookmark->setIcon(HandbookIcons::command("bookmark"));
-        connect(s.bookmark, &QAction::triggered, this, [this, kind] { if (m_bookmarkCommand) m_bookmarkCommand(kind); });
         bar->addAction(s.bookmark);
+        // The drop-down of the three "Закладка" buttons: one menu, rebuilt as it opens.
+        if (!m_bookmarkMenu) {
+            m_bookmarkMenu = new QMenu(this);
+            m_bookmarkMenu->setObjectName(QStringLiteral("PopupMenuBookmark"));
+            m_bookmarkMenu->setToolTipsVisible(true);
+            connect(m_bookmarkMenu, &QMenu::aboutToShow, this, &TFormMain::PopupMenuBookmarkPopup);
+        }
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(s.bookmark))) {
+            button->setMenu(m_bookmarkMenu);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
         QWidget *preview = s.browser;
         if (kind == HandbookKind::Lect) {
-            // The sound panel: the item's sound files; playing them is not built yet.
+            // The sound panel: the item's recordings, the player's buttons,
+            // the position slider and the time label.
             auto *panel = new QWidget;
             panel->setObjectName(QStringLiteral("PanelSound"));
-            auto *row = new QHBoxLayout(panel);
-            row->setContentsMargins(0, 0, 0, 0);
+            // Two rows: the recordings, then the player's buttons, slider and time.
+            auto *rows = new QVBoxLayout(panel);
+            rows->setContentsMargins(0, 2, 0, 0);
+            rows->setSpacing(2);
+            auto *row = new QHBoxLayout;
+            rows->addLayout(row);
             m_sounds = new QComboBox(panel);
             m_sounds->setObjectName(QStringLiteral("CBSOUNDS"));
-            m_sounds->setMinimumWidth(200);
+            m_sounds->setMinimumWidth(160);
+            m_sounds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             auto *soundLabel = new QLabel(QStringLiteral("Звук:"), panel);
             soundLabel->setBuddy(m_sounds);
             row->addWidget(soundLabel);
-            row->addWidget(m_sounds, 1);
-            auto *soundBar = newBar(QStringLiteral("ToolBarSound"));
+            row->addWidget(m_sounds);
+            row->addStretch(1);
+            auto *controls = new QHBoxLayout;
+            rows->addLayout(controls);
+            connect(m_sounds, &QComboBox::currentIndexChanged, this, [this](int index) {
+                // Another recording chosen: what plays stops.
+                m_soundPanel->ChooseFile(index);
+                showSoundPanel();
+            });
             const struct
             {
                 const char *name;
                 const char16_t *caption, *hint;
                 QStyle::StandardPixmap icon;
-            } sounds[] = {{"ACT_PLAY", u"Восп", u"Воспроизвести аудио", QStyle::SP_MediaPlay},
-                          {"ACT_PAUSE", u"Пауза", u"Пауза аудио", QStyle::SP_MediaPause},
-                          {"ACT_STOP", u"Стоп", u"Остановить аудио", QStyle::SP_MediaStop}};
+                TSoundCommand command;
+            } sounds[] = {{"ACT_PLAY", u"Восп", u"Воспроизвести аудио", QStyle::SP_MediaPlay, TSoundCommand::Play},
+                          {"ACT_PAUSE", u"Пауза", u"Пауза аудио", QStyle::SP_MediaPause, TSoundCommand::Pause},
+                          {"ACT_STOP", u"Стоп", u"Остановить аудио", QStyle::SP_MediaStop, TSoundCommand::Stop}};
             for (const auto &d : sounds) {
                 QAction *a = newAction(QString::fromLatin1(d.name), QString::fromUtf16(d.caption),
                                        QString::fromUtf16(d.hint));
                 a->setIcon(style()->standardIcon(d.icon));
-                a->setEnabled(false);
-                soundBar->addAction(a);
+                const TSoundCommand command = d.command;
+                connect(a, &QAction::triggered, this, [this, command] { SoundCommand(command); });
+                // Buttons of their own: always whole, the list and the slider give way.
+                auto *button = new QToolButton(panel);
+                button->setDefaultAction(a);
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+                button->setAutoRaise(true);
+                controls->addWidget(button);
             }
-            row->addWidget(soundBar);
+            m_soundSlider = new QSlider(Qt::Horizontal, panel);
+            m_soundSlider->setObjectName(QStringLiteral("LectTrackBarSound"));
+            m_soundSlider->setRange(0, 0);
+            m_soundSlider->setMinimumWidth(120);
+            m_soundSlider->setToolTip(QStringLiteral("Позиция воспроизведения"));
+            connect(m_soundSlider, &QSlider::valueChanged, this, [this] { SoundCommand(TSoundCommand::Seek); });
+            controls->addWidget(m_soundSlider, 1);
+            m_soundLabel = new QLabel(panel);
+            m_soundLabel->setObjectName(QStringLiteral("LabelSound"));
+            m_soundLabel->setMinimumWidth(
+                m_soundLabel->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 из 00:00:00")) + 8);
+            controls->addWidget(m_soundLabel);
+            m_soundTimer = new QTimer(this);
+            m_soundTimer->setObjectName(QStringLiteral("LectTimerSound"));
+            m_soundTimer->setInterval(1000);
+            connect(m_soundTimer, &QTimer::timeout, this, [this] { SoundCommand(TSoundCommand::Tick); });
+            m_soundPanel->DiscRoots = ListCdDrives;
+            m_soundPanel->AskDisc = [](const QString &disc) { return InsertDiscDialog()(disc); };
+            m_soundPanel->FocusList = [this] { m_sounds->setFocus(); };
             auto *box = new QWidget;
             auto *col = new QVBoxLayout(box);
             col->setContentsMargins(0, 0, 0, 0);
@@ -309,8 +393,77 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         QAction *go = newAction(QStringLiteral("ACT_GOTO"), QStringLiteral("Перейти к исходному"),
                                 QStringLiteral("Перейти к исходному документу"));
         go->setIcon(HandbookIcons::command("goto"));
-        connect(go, &QAction::triggered, this, [this] { if (m_gotoCommand) m_gotoCommand(); });
-        for (QAction *a : {s.find, s.full, go})
+        connect(go, &QAction::triggered, this, &TFormMain::ACT_GOTOClick);
+
+        // The node commands: bar buttons with short captions, the tree's
+        // pop-up with long ones and the short-cuts.
+        const struct
+        {
+            const char *name;
+            const char16_t *button, *popup, *hint;
+            QStyle::StandardPixmap icon;
+            QKeySequence key;
+            void (TFormMain::*run)();
+        } nodeCommands[] = {
+            {"BUILD_EDIT", u"Изменить", u"Редактировать", u"Изменить заголовок", QStyle::SP_FileDialogDetailedView,
+             QKeySequence(Qt::Key_F2), &TFormMain::EditFavourite},
+            {"BUILD_DEL", u"Удалить", u"Удалить", u"Удалить из избранного", QStyle::SP_TrashIcon,
+             QKeySequence(Qt::CTRL | Qt::Key_Delete), &TFormMain::DeleteFavourite},
+            {"BUILD_UP", u"Вверх", u"Переместить по списку вверх", u"Переместить по списку вверх",
+             QStyle::SP_ArrowUp, QKeySequence(Qt::Key_PageUp), &TFormMain::MoveFavouriteUp},
+            {"BUILD_DOWN", u"Вниз", u"Переместить по списку вниз", u"Переместить по списку вниз",
+             QStyle::SP_ArrowDown, QKeySequence(Qt::Key_PageDown), &TFormMain::MoveFavouriteDown},
+        };
+        QList<QAction *> buttons;
+        for (const auto &c : nodeCommands) {
+            QAction *button = newAction(QStringLiteral("ACT_") + QLatin1String(c.name), QString::fromUtf16(c.button),
+                                        QString::fromUtf16(c.hint));
+            button->setIcon(style()->standardIcon(c.icon));
+            QAction *popup = newAction(QStringLiteral("POPUP_") + QLatin1String(c.name), QString::fromUtf16(c.popup),
+                                       QString::fromUtf16(c.hint));
+            popup->setShortcut(c.key);
+            popup->setShortcutContext(Qt::WidgetShortcut);
+            s.view->addAction(popup);
+            connect(button, &QAction::triggered, this, c.run);
+            connect(popup, &QAction::triggered, this, c.run);
+            buttons << button;
+            m_favNodeActions << button << popup;
+        }
+        // "Значок": the 28 images of the trees in columns of 10.
+        QAction *icon = newAction(QStringLiteral("ACT_ICON"), QStringLiteral("Значок"), QStringLiteral("Значок главы"));
+        icon->setIcon(images.value(Favourites::FragmentIcon));
+        m_iconMenu = new QMenu(this);
+        m_iconMenu->setObjectName(QStringLiteral("PopupIcon"));
+        auto *grid = new QWidget(m_iconMenu);
+        auto *gridLayout = new QGridLayout(grid);
+        gridLayout->setContentsMargins(4, 4, 4, 4);
+        gridLayout->setSpacing(2);
+        for (int i = 0; i < Favourites::IconCount; ++i) {
+            auto *b = new QToolButton(grid);
+            b->setObjectName(QStringLiteral("POPUP_ICON_") + QString::number(i + 1));
+            b->setText(QString::number(i + 1));
+            b->setIcon(images.value(i));
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setAutoRaise(true);
+            b->setMinimumWidth(52);
+            connect(b, &QToolButton::clicked, this, [this, i] {
+                m_iconMenu->close();
+                PopupIconClick(i);
+            });
+            gridLayout->addWidget(b, i % 10, i / 10);
+        }
+        auto *gridAction = new QWidgetAction(m_iconMenu);
+        gridAction->setDefaultWidget(grid);
+        m_iconMenu->addAction(gridAction);
+        m_favNodeActions << icon;
+        for (QAction *a : buttons)
+            bar->addAction(a);
+        bar->addAction(icon);
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(icon))) {
+            button->setMenu(m_iconMenu);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+        for (QAction *a : {go, s.find, s.full})
             bar->addAction(a);
     }
 
@@ -355,6 +508,10 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
 
 TFormMain::~TFormMain()
 {
+    // The sound stops and the decoder goes before the panel and the window.
+    m_soundTimer->stop();
+    m_soundPanel.reset();
+    m_player->Unload();
     // No plain copy outlives the window, loaded or not.
     for (const QSet<QString> &files : std::as_const(m_pendingFiles))
         for (const QString &f : files)
@@ -454,6 +611,28 @@ void TFormMain::showEvent(QShowEvent *event)
         m_foldersMade = true;
         CreateFolders();
     }
+    if (!m_playerLoaded) {
+        m_playerLoaded = true;
+        // After the window is up, so that a failure shows over it.
+        QTimer::singleShot(0, this, &TFormMain::loadPlayer);
+    }
+}
+
+void TFormMain::loadPlayer()
+{
+    // A copy of the lecture discs in a folder (absolute, or relative to the
+    // program folder): looked at after the disc drives.
+    const QString folder = IniReadText(m_dataDir + QStringLiteral("/kalvor.ini"), QStringLiteral("SOUND"),
+                                       QStringLiteral("DISCFOLDER"), QString())
+                               .trimmed();
+    m_soundPanel->CopyFolder = folder.isEmpty() ? QString() : QDir(m_dataDir).absoluteFilePath(folder);
+    try {
+        m_player->Load();
+    } catch (const TMPEGError &e) {
+        // The sound commands then report the same when used.
+        ShowError(QString(), e.Text());
+    }
+    m_soundTimer->start();
 }
 
 void TFormMain::ShowPage(int page)
@@ -523,6 +702,7 @@ QAction *TFormMain::Action(const QString &name) const
 void TFormMain::OpenNode(int kind, const QModelIndex &index)
 {
     const THandbookTree::Node *node = THandbookTree::nodeOf(index);
+    m_pendingFragment.remove(kind);
     switch (kind) {
     case HandbookKind::Atlas: ShowAtlasPicture(node); break;
     case HandbookKind::MedG:
@@ -543,16 +723,15 @@ void TFormMain::ShowArticle(int kind, const THandbookTree::Node *node)
         s.tag.reset();
         m_sources[kind].clear();
         s.browser->navigateBlank();
-        if (lect)
-            m_sounds->clear();
+        if (lect) {
+            m_soundPanel->SetItem(false, QString(), QString());
+            showSoundPanel(true);
+        }
     } else {
         if (lect) {
-            // The item's sound files, the first chosen.
-            m_sounds->clear();
-            if (!node->item.Sound.isEmpty()) {
-                m_sounds->addItems(SplitLines(node->item.Sound));
-                m_sounds->setCurrentIndex(0);
-            }
+            // What played stops; the item's recordings, the first chosen.
+            m_soundPanel->SetItem(true, node->item.Sound, node->item.CD);
+            showSoundPanel(true);
         }
         const QString full = HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link);
         const QString temp = TempDirectory() + u'/' + HandbookContent::ContentFileName(node->item.Link);
@@ -600,10 +779,26 @@ void TFormMain::DocumentCompleted(int kind)
     m_loading[kind] = false;
     if (!s.tag || s.tag->FileName.isEmpty())
         return;
-    if (s.tag->Item && !s.tag->Item->Article.isEmpty())
-        s.browser->FindAndSelect(u'[' + s.tag->Item->Article + u']');
-    else
+    const QString fragment = m_pendingFragment.take(kind);
+    // Going to a favourite's source: its text is selected, looked for from the
+    // item's anchor on (the same words may stand earlier too).
+    auto selectFragment = [this, kind, fragment](int from) {
+        if (fragment.isEmpty())
+            return;
+        section(kind).browser->DocumentText([this, kind, fragment, from](const QString &text) {
+            qsizetype at = text.indexOf(fragment, qMax(0, from), Qt::CaseInsensitive);
+            if (at < 0)
+                at = text.indexOf(fragment, 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                section(kind).browser->SelectRange(int(at), int(fragment.size()));
+        });
+    };
+    if (s.tag->Item && !s.tag->Item->Article.isEmpty()) {
+        s.browser->FindAndSelect(u'[' + s.tag->Item->Article + u']', selectFragment);
+    } else {
         s.browser->SelectRange(0, 0);
+        selectFragment(0);
+    }
     // The browser has read every copy written so far (a document left for
     // another before it loaded included): none of them stays on the disk.
     if (FileExistsQuiet(s.tag->FileName))
@@ -643,17 +838,14 @@ void TFormMain::ShowAtlasPicture(const THandbookTree::Node *node)
 void TFormMain::ShowFavourite(const THandbookTree::Node *node)
 {
     m_favEdit->clear();
-    if (node && !node->item.Link.isEmpty()) {
-        const QString full = HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link);
-        QByteArray bytes;
-        if (!full.isEmpty() && QFileInfo::exists(full)) {
-            if (UnscrambleToMemory(full, bytes))
-                m_favEdit->setPlainText(Cp1251::decode(bytes));
-            else
-                ShowError(kLoadError, LastDataError());
-        }
+    QString text, error;
+    switch (Favourites::LoadFragment(dataFolder(), node, &text, &error)) {
+    case Favourites::LoadResult::Loaded: m_favEdit->setPlainText(text); break;
+    case Favourites::LoadResult::Failed: ShowError(kLoadError, error); break;
+    case Favourites::LoadResult::NoFile: break;
     }
     UpdateCommandState(HandbookKind::Fav);
+    focusTree(HandbookKind::Fav);
 }
 
 void TFormMain::UpdateCommandState(int kind)
@@ -670,11 +862,8 @@ void TFormMain::UpdateCommandState(int kind)
     case HandbookKind::Lect: {
         const bool shown = DocumentShown(kind);
         s.save->setEnabled(shown);
-        s.bookmark->setEnabled(shown && m_bookmarkCommand);
-        if (kind == HandbookKind::Lect)
-            s.favour->setEnabled(bool(m_favouriteCommand));
-        else
-            s.favour->setEnabled(shown && m_favouriteCommand);
+        s.bookmark->setEnabled(shown);
+        s.favour->setEnabled(kind == HandbookKind::Lect || shown);
         if (s.find)
             s.find->setEnabled(!s.tree->isEmpty());
         break;
@@ -682,8 +871,10 @@ void TFormMain::UpdateCommandState(int kind)
     case HandbookKind::Fav:
         if (s.find)
             s.find->setEnabled(!s.tree->isEmpty());
+        for (QAction *a : std::as_const(m_favNodeActions))
+            a->setEnabled(s.view->currentIndex().isValid());
         if (QAction *go = Action(QStringLiteral("ACT_GOTO")))
-            go->setEnabled(s.view->currentIndex().isValid() && m_gotoCommand);
+            go->setEnabled(s.view->currentIndex().isValid());
         break;
     default: break;
     }
@@ -780,22 +971,311 @@ void TFormMain::SaveDocument(int kind)
         ShowError(QStringLiteral("Ошибка"), QStringLiteral("Ошибка сохранения в файл \"") + target + u'"');
 }
 
-void TFormMain::SetFavouriteCommand(std::function<void(int)> command)
+QString TFormMain::dataFolder() const
 {
-    m_favouriteCommand = std::move(command);
-    for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect})
-        UpdateCommandState(kind);
+    return m_dataDir + QStringLiteral("/Data");
 }
 
-void TFormMain::SetBookmarkCommand(std::function<void(int)> command)
+void TFormMain::saveFavourites()
 {
-    m_bookmarkCommand = std::move(command);
-    for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect})
-        UpdateCommandState(kind);
+    const QString path = m_dataDir + QStringLiteral("/settings2.ini");
+    QString error;
+    if (!m_data.SaveFavourites(path, &error))
+        ShowError(QString(), QStringLiteral("Ошибка записи файла \"") + path + QStringLiteral("\": ") + error);
 }
 
-void TFormMain::SetGotoSourceCommand(std::function<void()> command)
+void TFormMain::saveBookmarks()
 {
-    m_gotoCommand = std::move(command);
+    const QString path = m_dataDir + QStringLiteral("/settings3.ini");
+    QString error;
+    if (!m_data.SaveBookmarks(path, &error))
+        ShowError(QString(), QStringLiteral("Ошибка записи файла \"") + path + QStringLiteral("\": ") + error);
+}
+
+THandbookTree::Node *TFormMain::currentFavourite() const
+{
+    return THandbookTree::nodeOf(section(HandbookKind::Fav).view->currentIndex());
+}
+
+// ---- Favourites ----
+
+void TFormMain::AddToFavourites(int kind)
+{
+    Section &s = section(kind);
+    if (!s.browser)
+        return;
+    if (!DocumentShown(kind)) {
+        AddFavouriteText(kind, QString());
+        return;
+    }
+    s.browser->SelectedText([this, kind](const QString &text) { AddFavouriteText(kind, text); });
+}
+
+void TFormMain::AddFavouriteText(int kind, const QString &selected)
+{
+    if (selected.isEmpty()) {
+        ShowWarning(QStringLiteral("Выделите текст, который Вы хотите добавить в избранное."));
+        return;
+    }
+    const QModelIndex source = section(kind).view->currentIndex();
+    TFormDialog *d = FormDialog();
+    d->ClearFields();
+    d->SetTitle(QStringLiteral("Добавление в избранное"));
+    d->AddField(TFormDialog::KindText, QStringLiteral("Заголовок"), false, 250, true, true,
+                source.data(Qt::DisplayRole).toString(), QStringLiteral("B0"));
+    if (DialogExec()(d) != QDialog::Accepted)
+        return;
+    QString error;
+    THandbookTree::Node *node =
+        Favourites::AddFragment(m_data.Fav(), dataFolder(), d->FieldText(QStringLiteral("B0")),
+                                TreePathText(source, kind), TreePathText(source, kind, true), selected, &error);
+    if (!node) {
+        ShowError(QStringLiteral("Ошибка создания файла избранного"), error);
+        return;
+    }
+    Section &fav = section(HandbookKind::Fav);
+    const QModelIndex added = fav.tree->indexOf(node);
+    fav.view->setCurrentIndex(added);
+    fav.view->scrollTo(added);
+    saveFavourites();
     UpdateCommandState(HandbookKind::Fav);
+}
+
+void TFormMain::EditFavourite()
+{
+    THandbookTree::Node *node = currentFavourite();
+    if (!node)
+        return;
+    TFormDialog *d = FormDialog();
+    d->ClearFields();
+    d->SetTitle(QStringLiteral("Редактирование избранного"));
+    d->AddField(TFormDialog::KindText, QStringLiteral("Заголовок"), false, 250, true, true, node->item.Caption,
+                QStringLiteral("B0"));
+    if (DialogExec()(d) == QDialog::Accepted && currentFavourite() == node) {
+        m_data.Fav().setCaption(node, d->FieldText(QStringLiteral("B0")));
+        saveFavourites();
+    }
+    UpdateCommandState(HandbookKind::Fav);
+}
+
+void TFormMain::DeleteFavourite()
+{
+    THandbookTree::Node *node = currentFavourite();
+    if (!node)
+        return;
+    if (AskConfirm(QStringLiteral("Удалить: \"") + node->item.Caption + QStringLiteral("\"?"), MB_Ok | MB_Cancel)
+        != MB_Ok)
+        return;
+    Favourites::DeleteNode(m_data.Fav(), dataFolder(), node);
+    ShowFavourite(currentFavourite());
+    saveFavourites();
+}
+
+void TFormMain::MoveFavouriteUp()
+{
+    THandbookTree::Node *node = currentFavourite();
+    if (Favourites::MoveUp(m_data.Fav(), node)) {
+        section(HandbookKind::Fav).view->setCurrentIndex(m_data.Fav().indexOf(node));
+        saveFavourites();
+    }
+    UpdateCommandState(HandbookKind::Fav);
+}
+
+void TFormMain::MoveFavouriteDown()
+{
+    THandbookTree::Node *node = currentFavourite();
+    if (Favourites::MoveDown(m_data.Fav(), node)) {
+        section(HandbookKind::Fav).view->setCurrentIndex(m_data.Fav().indexOf(node));
+        saveFavourites();
+    }
+    UpdateCommandState(HandbookKind::Fav);
+}
+
+void TFormMain::PopupIconClick(int icon)
+{
+    THandbookTree::Node *node = currentFavourite();
+    if (CurrentPage() != PageFav || !node || icon < 0 || icon >= Favourites::IconCount)
+        return;
+    m_data.Fav().setIcon(node, icon);
+    saveFavourites();
+    UpdateCommandState(HandbookKind::Fav);
+}
+
+void TFormMain::ACT_GOTOClick()
+{
+    const THandbookTree::Node *node = currentFavourite();
+    if (!node)
+        return;
+    Favourites::Source source;
+    switch (Favourites::FindSource(m_data, node->item.Article, &source)) {
+    case Favourites::SourceResult::UnknownSection: ShowWarning(Favourites::UnknownSectionText(source.tag)); return;
+    case Favourites::SourceResult::NotFound: return;
+    case Favourites::SourceResult::Found: break;
+    }
+    const int kind = source.kind;
+    ShowPage(kind == HandbookKind::MedG ? PageMedG : kind == HandbookKind::MedA ? PageMedA : PageLect);
+    Section &s = section(kind);
+    const QModelIndex index = s.tree->indexOf(source.node);
+    s.view->setCurrentIndex(index);
+    s.view->scrollTo(index);
+    // The fragment's own text is selected once its document is there.
+    QString text, error;
+    m_pendingFragment.remove(kind);
+    if (Favourites::LoadFragment(dataFolder(), node, &text, &error) == Favourites::LoadResult::Loaded
+        && !text.trimmed().isEmpty())
+        m_pendingFragment.insert(kind, text);
+    ShowArticle(kind, source.node);
+    if (!DocumentShown(kind))
+        m_pendingFragment.remove(kind);
+}
+
+// ---- Bookmarks ----
+
+void TFormMain::PopupMenuBookmarkPopup()
+{
+    switch (CurrentPage()) {
+    case PageMedG: BuildBookmarkMenu(HandbookKind::MedG); break;
+    case PageMedA: BuildBookmarkMenu(HandbookKind::MedA); break;
+    case PageLect: BuildBookmarkMenu(HandbookKind::Lect); break;
+    default: break;
+    }
+}
+
+void TFormMain::BuildBookmarkMenu(int kind)
+{
+    m_bookmarkMenu->clear();
+    QAction *add = m_bookmarkMenu->addAction(QStringLiteral("Добавить"));
+    add->setObjectName(QStringLiteral("POPUP_BOOKMARK_ADD"));
+    add->setToolTip(QStringLiteral("Оставить закладку"));
+    add->setData(kind);
+    connect(add, &QAction::triggered, this, [this, kind] { AddBookmark(kind); });
+    QAction *del = m_bookmarkMenu->addAction(QStringLiteral("Удалить"));
+    del->setObjectName(QStringLiteral("POPUP_BOOKMARK_DEL"));
+    del->setToolTip(QStringLiteral("Удалить закладки"));
+    del->setData(kind);
+    connect(del, &QAction::triggered, this, [this, kind] { DeleteBookmarks(kind); });
+    m_bookmarkMenu->addSeparator();
+    const QString path = TreePathText(section(kind).view->currentIndex(), kind);
+    const QList<Bookmarks::MenuItem> items =
+        path.isEmpty() ? QList<Bookmarks::MenuItem>() : Bookmarks::MenuItems(m_data.Bookmarks(), path);
+    for (const Bookmarks::MenuItem &item : items) {
+        QAction *a = m_bookmarkMenu->addAction(item.caption);
+        a->setObjectName(QStringLiteral("POPUP_BOOKMARK_GOTO"));
+        a->setToolTip(item.position);
+        a->setData(kind);
+        const QString position = item.position;
+        connect(a, &QAction::triggered, this, [this, kind, position] { GoToBookmark(kind, position); });
+    }
+    del->setEnabled(!items.isEmpty());
+}
+
+void TFormMain::AddBookmark(int kind)
+{
+    Section &s = section(kind);
+    const QString path = TreePathText(s.view->currentIndex(), kind);
+    if (path.isEmpty())
+        return;
+    if (Bookmarks::OfDocument(m_data.Bookmarks(), path).size() >= Bookmarks::MaxPerDocument) {
+        ShowWarning(Bookmarks::TooManyText());
+        return;
+    }
+    if (!DocumentShown(kind)) {
+        AddBookmarkAt(kind, -1, QString());
+        return;
+    }
+    s.browser->SelectionOffset([this, kind](int offset) {
+        if (offset < 0) {
+            AddBookmarkAt(kind, -1, QString());
+            return;
+        }
+        section(kind).browser->DocumentText(
+            [this, kind, offset](const QString &text) { AddBookmarkAt(kind, offset, text); });
+    });
+}
+
+void TFormMain::AddBookmarkAt(int kind, int offset, const QString &text)
+{
+    const QString path = TreePathText(section(kind).view->currentIndex(), kind);
+    if (path.isEmpty())
+        return;
+    int number = 0;
+    switch (Bookmarks::Add(m_data.Bookmarks(), path, text, offset, &number)) {
+    case Bookmarks::AddResult::TooMany: ShowWarning(Bookmarks::TooManyText()); break;
+    case Bookmarks::AddResult::NoSelection: ShowWarning(Bookmarks::NoSelectionText()); break;
+    case Bookmarks::AddResult::Exists: ShowWarning(Bookmarks::ExistsText(number)); break;
+    case Bookmarks::AddResult::Added: saveBookmarks(); break;
+    }
+}
+
+void TFormMain::DeleteBookmarks(int kind)
+{
+    const QModelIndex current = section(kind).view->currentIndex();
+    const QString path = TreePathText(current, kind);
+    if (path.isEmpty())
+        return;
+    QList<int> mine = Bookmarks::OfDocument(m_data.Bookmarks(), path);
+    // The dialog holds the heading and at most 20 boxes: a damaged file with
+    // more bookmarks for one document gives the rest on the next round.
+    mine = mine.mid(0, TFormDialog::MaxFields - 1);
+    TFormDialog *d = FormDialog();
+    d->ClearFields();
+    d->SetTitle(QStringLiteral("Удаление закладок"));
+    d->AddField(TFormDialog::KindLabel, Bookmarks::DeleteHeader(TreePathText(current, kind, true)), true, 300, true,
+                false, QString(), QString());
+    for (int j = 0; j < mine.size(); ++j)
+        d->AddField(TFormDialog::KindCheck, Bookmarks::DeleteLabel(j + 1, m_data.Bookmarks().at(mine.at(j)).Caption),
+                    false, 300, true, false, QStringLiteral("False"), QStringLiteral("B") + QString::number(j + 1));
+    if (DialogExec()(d) != QDialog::Accepted)
+        return;
+    bool changed = false;
+    for (int j = int(mine.size()) - 1; j >= 0; --j) {
+        auto *box = d->Control<QCheckBox>(QStringLiteral("B") + QString::number(j + 1));
+        if (box && box->isChecked() && mine.at(j) < m_data.Bookmarks().size()) {
+            m_data.Bookmarks().removeAt(mine.at(j));
+            changed = true;
+        }
+    }
+    if (changed)
+        saveBookmarks();
+}
+
+void TFormMain::GoToBookmark(int kind, const QString &position)
+{
+    section(kind).browser->DocumentText([this, kind, position](const QString &text) {
+        const int offset = DocumentShown(kind) ? Bookmarks::TargetOffset(position, int(text.size())) : -1;
+        if (offset < 0) {
+            ShowError(QStringLiteral("Переход на закладку"), Bookmarks::BadPositionText());
+            return;
+        }
+        TCustomizedWebBrowser *b = section(kind).browser;
+        b->SelectRange(offset, 1);
+        b->setFocus();
+    });
+}
+
+// ---- The lecture sound panel ----
+
+void TFormMain::SoundCommand(TSoundCommand command)
+{
+    if (command == TSoundCommand::Seek && m_soundPanel->ApplyingTick())
+        return;
+    m_soundPanel->Command(command, m_soundSlider->value());
+    showSoundPanel();
+}
+
+void TFormMain::showSoundPanel(bool refillList)
+{
+    if (refillList) {
+        const QSignalBlocker block(m_sounds);
+        m_sounds->clear();
+        m_sounds->addItems(m_soundPanel->Files);
+        m_sounds->setCurrentIndex(m_soundPanel->Current);
+    }
+    {
+        // Set from the panel, not moved by the user: no seek.
+        const QSignalBlocker block(m_soundSlider);
+        m_soundSlider->setRange(0, m_soundPanel->SliderMax);
+        m_soundSlider->setValue(m_soundPanel->SliderPos);
+    }
+    m_soundLabel->setText(m_soundPanel->Label);
 }

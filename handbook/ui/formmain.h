@@ -1,6 +1,7 @@
 #pragma once
 
 #include "handbook/model/handbookdata.h"
+#include "handbook/model/soundpanel.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -8,21 +9,27 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QListWidget;
+class QMenu;
+class QSlider;
 class QSplitter;
 class QStackedWidget;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 class QTreeView;
 class TAtlasView;
 class TCustomizedWebBrowser;
 class TFindTreeDialog;
+class TMPEGPlayer;
 class TSeminarPage;
 
 // The main window of kalvor: the action bar on the left, the caption panel
@@ -87,12 +94,39 @@ public:
     // The save-file dialog (title, proposed name -> chosen name, empty when cancelled).
     static std::function<QString(QWidget *, const QString &, const QString &)> &SaveFileDialog();
 
-    // The commands other windows supply: adding a favourite fragment, the
-    // bookmark menu, going to a favourite's source. Without a hook they stay
-    // disabled.
-    void SetFavouriteCommand(std::function<void(int kind)> command);
-    void SetBookmarkCommand(std::function<void(int kind)> command);
-    void SetGotoSourceCommand(std::function<void()> command);
+    // The modal dialogs of the favourites and bookmarks (the field dialog)
+    // and the disc prompt go through these, so that tests can answer them.
+    static std::function<int(QDialog *)> &DialogExec();
+    static std::function<bool(const QString &)> &InsertDiscDialog();
+
+    // Favourites. Adding takes the selection of the section's document; the
+    // rest work on the favourites tree's selected node. Every change is
+    // written to the favourites file at once.
+    void AddToFavourites(int kind);
+    void AddFavouriteText(int kind, const QString &selected);
+    void EditFavourite();
+    void DeleteFavourite();
+    void MoveFavouriteUp();
+    void MoveFavouriteDown();
+    void PopupIconClick(int icon);
+    void ACT_GOTOClick();
+
+    // Bookmarks of the document of a section (MedG, MedA, Lect): the menu of
+    // the "Закладка" buttons is rebuilt from the active page each time it opens.
+    QMenu *PopupMenuBookmark() const { return m_bookmarkMenu; }
+    void PopupMenuBookmarkPopup();
+    void BuildBookmarkMenu(int kind);
+    void AddBookmark(int kind);
+    void AddBookmarkAt(int kind, int offset, const QString &text);
+    void DeleteBookmarks(int kind);
+    void GoToBookmark(int kind, const QString &position);
+
+    // The lecture sound panel.
+    TMPEGPlayer &LectMediaPlayer() { return *m_player; }
+    TSoundPanel &SoundPanel() { return *m_soundPanel; }
+    QSlider *SoundSlider() const { return m_soundSlider; }
+    QLabel *SoundLabel() const { return m_soundLabel; }
+    void SoundCommand(TSoundCommand command);
 
     QAction *Action(const QString &name) const;
 
@@ -122,6 +156,12 @@ private:
     void pageChanged(int page);
     void focusTree(int kind);
     void CreateFolders();
+    QString dataFolder() const;
+    void saveFavourites();
+    void saveBookmarks();
+    THandbookTree::Node *currentFavourite() const;
+    void showSoundPanel(bool refillList = false);
+    void loadPlayer();
 
     THandbookData m_data;
     std::array<Section, 5> m_sections;
@@ -140,7 +180,14 @@ private:
     QHash<int, QString> m_sources;
     QHash<int, bool> m_loading;
     QHash<int, QSet<QString>> m_pendingFiles;  // plain copies written and not yet removed
-    std::function<void(int)> m_favouriteCommand;
-    std::function<void(int)> m_bookmarkCommand;
-    std::function<void()> m_gotoCommand;
+    QHash<int, QString> m_pendingFragment;  // go-to-source: the fragment to select once the document is there
+    QMenu *m_bookmarkMenu = nullptr;
+    QMenu *m_iconMenu = nullptr;
+    QList<QAction *> m_favNodeActions;  // enabled while a favourite is selected
+    std::unique_ptr<TMPEGPlayer> m_player;
+    std::unique_ptr<TSoundPanel> m_soundPanel;
+    QSlider *m_soundSlider = nullptr;
+    QLabel *m_soundLabel = nullptr;
+    QTimer *m_soundTimer = nullptr;
+    bool m_playerLoaded = false;
 };

@@ -1,27 +1,36 @@
 // The handbook's main window on a small program folder: opening articles at
 // their anchors in the web view, the plain copies that live only until a page
-// has loaded, the text ranges, the atlas zoom, find in a tree and saving.
+// has loaded, the text ranges, the atlas zoom, find in a tree and saving;
+// favourites and bookmarks made from real selections, and the lecture sound
+// panel playing into a file.
 #include "handbookfixture.h"
 #include "recordingsink.h"
 
+#include "handbook/model/bookmarks.h"
+#include "handbook/model/mpegplayer.h"
 #include "handbook/ui/atlasview.h"
 #include "handbook/ui/findtreedialog.h"
 #include "handbook/ui/formmain.h"
 
 #include "common/model/globalvar.h"
 #include "common/model/tempfolder.h"
+#include "common/ui/formdialog.h"
 #include "common/web/customizedwebbrowser.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QWebEnginePage>
 #include <QtTest>
@@ -88,6 +97,63 @@ class TestKalvorWindow : public QObject
         return answered ? result.toInt() : -1;
     }
 
+    // What the field dialog showed last, and how the next ones are answered.
+    struct Shown
+    {
+        QString title, b0;
+        QStringList labels;
+    } m_shown;
+    int m_dialogs = 0;
+
+    void answerDialogs(bool accept, const QString &title = QString(), const QStringList &tick = {})
+    {
+        TFormMain::DialogExec() = [this, accept, title, tick](QDialog *d) {
+            auto *f = qobject_cast<TFormDialog *>(d);
+            ++m_dialogs;
+            m_shown = {};
+            m_shown.title = d->windowTitle();
+            for (int i = 0; f && i < f->FieldCount(); ++i)
+                m_shown.labels << f->FieldLabel(i)->text();
+            if (auto *e = f ? f->Control<QLineEdit>(u"B0"_s) : nullptr) {
+                m_shown.b0 = e->text();
+                if (!title.isNull())
+                    e->setText(title);
+            }
+            for (const QString &name : tick)
+                if (auto *box = f->Control<QCheckBox>(name))
+                    box->setChecked(true);
+            return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    }
+
+    THandbookTree::Node *favNode(const QList<int> &rows)
+    {
+        return THandbookTree::nodeOf(nodeIndex(HandbookKind::Fav, rows));
+    }
+
+    // Selects the first occurrence of text in the section's document.
+    int selectText(int kind, const QString &text, int length = -1)
+    {
+        TCustomizedWebBrowser *b = m_w->WebBrowser(kind);
+        const int at = int(b->DocumentTextNow().indexOf(text));
+        if (at >= 0)
+            b->SelectRangeNow(at, length < 0 ? int(text.size()) : length);
+        return at;
+    }
+
+    // The favourites and bookmarks files as the next start reads them.
+    QByteArray savedFavourites()
+    {
+        THandbookData d;
+        return d.LoadFavourites(m_dir.filePath(u"settings2.ini"_s)) ? d.SerializeFavourites() : QByteArray();
+    }
+    QList<TBookmark> savedBookmarks()
+    {
+        THandbookData d;
+        d.LoadBookmarks(m_dir.filePath(u"settings3.ini"_s));
+        return d.Bookmarks();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -105,6 +171,7 @@ private slots:
             u"[4.]"_s, u"CAPTION=Вторая глава"_s, u"LINK=\\Литература\\other.htm"_s,
             u"[LECT]"_s, u"[1.]"_s, u"CAPTION=Лекция"_s, u"LINK=\\Семинары\\lect.htm"_s,
             u"SOUND=a.mp3\\nb.mp3"_s, u"CD=Диск 1"_s,
+            u"[2.]"_s, u"CAPTION=Лекция без записи"_s, u"LINK=\\Семинары\\lect.htm"_s,
         };
         QVERIFY(writeScrambled(m_dir.filePath(u"settings.dat"_s), crlf(catalogue)));
         QVERIFY(writeScrambled(data(u"Литература/doc.htm"_s), Cp1251::encode(docPage())));
@@ -120,6 +187,11 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(circle.save(&buffer, "PNG"));
         QVERIFY(writeScrambled(data(u"Атлас/circle.png"_s), png));
+
+        // The lecture disc copied to a folder of the program folder.
+        QVERIFY(writeBytes(m_dir.filePath(u"kalvor.ini"_s), "[SOUND]\r\nDISCFOLDER=discs\r\n"));
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"discs"_s)));
+        QVERIFY(QFile::copy(QStringLiteral(SUITE_TEST_DATA "/speech.mp3"), m_dir.filePath(u"discs/a.mp3"_s)));
 
         GlobalVar().Settings[SettingsSlot::DataDir] = m_dir.path();
         m_sink = new RecordingSink;
@@ -169,9 +241,15 @@ private slots:
         // The MedA tree is empty: its find command is off; MedG has nodes.
         QVERIFY(!m_w->Action(u"ACT_FIND_MEDA"_s)->isEnabled());
         QVERIFY(m_w->Action(u"ACT_FIND_MEDG"_s)->isEnabled());
-        // Commands other windows supply stay off without them.
-        QVERIFY(!m_w->Action(u"ACT_FAVOR_LECT"_s)->isEnabled());
-        QVERIFY(!m_w->Action(u"ACT_PLAY"_s)->isEnabled());
+        // Before any document: the lecture's "Избранное" and the sound
+        // buttons are on, the document commands off.
+        QVERIFY(m_w->Action(u"ACT_FAVOR_LECT"_s)->isEnabled());
+        QVERIFY(m_w->Action(u"ACT_PLAY"_s)->isEnabled());
+        QVERIFY(!m_w->Action(u"ACT_FAVOR_MEDG"_s)->isEnabled());
+        QVERIFY(!m_w->Action(u"ACT_BOOKMARK_MEDG"_s)->isEnabled());
+        QVERIFY(!m_w->Action(u"ACT_GOTO"_s)->isEnabled());
+        // The player started with the window.
+        QVERIFY(m_w->LectMediaPlayer().IsLoaded());
     }
 
     void articleOpensAtItsAnchorAndItsCopyGoes()
@@ -268,7 +346,7 @@ private slots:
         QCOMPARE(m_w->SoundList()->count(), 2);
         QCOMPARE(m_w->SoundList()->currentText(), u"a.mp3"_s);
         QVERIFY(m_w->Action(u"ACT_SAVE_LECT"_s)->isEnabled());
-        QVERIFY(!m_w->Action(u"ACT_BOOKMARK_LECT"_s)->isEnabled());  // no bookmark menu yet
+        QVERIFY(m_w->Action(u"ACT_BOOKMARK_LECT"_s)->isEnabled());
     }
 
     void savingAppendsTheSourceExtension()
@@ -423,6 +501,285 @@ private slots:
         QVERIFY(panel->isHidden());
         m_w->Action(u"ACT_FULLSCREEN_MEDG"_s)->trigger();
         QVERIFY(!panel->isHidden());
+    }
+
+    void favouritesFromASelection()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QVERIFY(open(HandbookKind::MedG, {3}, true));  // another document first: a real load below
+        QVERIFY(open(HandbookKind::MedG, {0, 0}, true));
+        TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        QVERIFY(m_w->Action(u"ACT_FAVOR_MEDG"_s)->isEnabled());
+        answerDialogs(true, u"Психика пациента"_s);
+        m_dialogs = 0;
+
+        // Nothing selected: a warning and no dialog.
+        b->SelectRangeNow(0, 0);
+        m_sink->clear();
+        m_w->Action(u"ACT_FAVOR_MEDG"_s)->trigger();
+        QTRY_COMPARE(m_sink->texts(), QStringList{u"Выделите текст, который Вы хотите добавить в избранное."_s});
+        QCOMPARE(m_dialogs, 0);
+
+        QVERIFY(selectText(HandbookKind::MedG, u"Текст о психике пациента."_s) > 0);
+        m_w->AddToFavourites(HandbookKind::MedG);
+        QTRY_COMPARE(m_w->TreeView(HandbookKind::Fav)->model()->rowCount(), 1);
+        QCOMPARE(m_shown.title, u"Добавление в избранное"_s);
+        QCOMPARE(m_shown.labels, QStringList{u"Заголовок"_s});
+        QCOMPARE(m_shown.b0, u"Раздел А1"_s);  // the chapter's caption proposed
+        const THandbookTree::Node *group = favNode({0});
+        QCOMPARE(group->item.Caption, u"Глава первая->Раздел А1"_s);
+        QCOMPARE(group->item.Article, u"MedG->Глава первая->Раздел А1"_s);
+        QCOMPARE(group->icon, 25);
+        const THandbookTree::Node *fragment = favNode({0, 0});
+        QCOMPARE(fragment->item.Caption, u"Психика пациента"_s);
+        QCOMPARE(fragment->icon, 16);
+        QCOMPARE(THandbookTree::nodeOf(m_w->TreeView(HandbookKind::Fav)->currentIndex()), fragment);
+
+        // A second fragment of the same chapter joins the group; a cancelled
+        // dialog adds nothing.
+        QVERIFY(selectText(HandbookKind::MedG, u"Первый абзац"_s) >= 0);
+        answerDialogs(true, u"Абзац"_s);
+        m_w->AddToFavourites(HandbookKind::MedG);
+        QTRY_COMPARE(m_w->TreeView(HandbookKind::Fav)->model()->rowCount(nodeIndex(HandbookKind::Fav, {0})), 2);
+        answerDialogs(false);
+        m_dialogs = 0;
+        m_w->AddToFavourites(HandbookKind::MedG);
+        QTRY_COMPARE(m_dialogs, 1);
+        QCOMPARE(m_w->Data().Fav().nodeCount(), 3);
+
+        // Written at once; the next start finds the same tree.
+        QCOMPARE(savedFavourites(), m_w->Data().SerializeFavourites());
+        m_w->ShowPage(TFormMain::PageFav);
+        m_w->OpenNode(HandbookKind::Fav, nodeIndex(HandbookKind::Fav, {0, 0}));
+        QCOMPARE(m_w->FavRichEdit()->toPlainText(), u"Текст о психике пациента."_s);
+        QVERIFY(m_w->Action(u"ACT_GOTO"_s)->isEnabled());
+        m_w->OpenNode(HandbookKind::Fav, nodeIndex(HandbookKind::Fav, {0}));
+        QVERIFY(m_w->FavRichEdit()->toPlainText().isEmpty());
+    }
+
+    void goToSourceSelectsTheFragment()
+    {
+        TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        m_w->ShowPage(TFormMain::PageMedG);
+        QVERIFY(open(HandbookKind::MedG, {3}, true));  // another document first
+        m_w->ShowPage(TFormMain::PageFav);
+        m_w->TreeView(HandbookKind::Fav)->setCurrentIndex(nodeIndex(HandbookKind::Fav, {0, 0}));
+        QSignalSpy done(b, &TCustomizedWebBrowser::documentComplete);
+        m_w->Action(u"ACT_GOTO"_s)->trigger();
+        QCOMPARE(m_w->CurrentPage(), int(TFormMain::PageMedG));
+        QCOMPARE(m_w->TreeView(HandbookKind::MedG)->currentIndex().data().toString(), u"Раздел А1"_s);
+        QVERIFY(done.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(b->SelectedTextNow(), u"Текст о психике пациента."_s, 10000);
+
+        // A source of an unknown section: a warning; one no longer in the tree: nothing.
+        THandbookTree &fav = m_w->Data().Fav();
+        TCommonTreeItem item;
+        item.Caption = u"Странный"_s;
+        item.Article = u"Atlas->Рисунки"_s;
+        auto *odd = fav.addNode(nullptr, item);
+        item.Caption = u"Пропавший"_s;
+        item.Article = u"MedG->Глава первая->Нет такого раздела"_s;
+        auto *gone = fav.addNode(nullptr, item);
+        m_w->ShowPage(TFormMain::PageFav);
+        m_sink->clear();
+        m_w->TreeView(HandbookKind::Fav)->setCurrentIndex(fav.indexOf(odd));
+        m_w->ACT_GOTOClick();
+        QCOMPARE(m_sink->texts(), QStringList{u"Раздел \"Atlas\" не определен."_s});
+        m_w->TreeView(HandbookKind::Fav)->setCurrentIndex(fav.indexOf(gone));
+        m_w->ACT_GOTOClick();
+        QCOMPARE(m_sink->entries.size(), 1);
+        QCOMPARE(m_w->CurrentPage(), int(TFormMain::PageFav));
+        fav.removeNode(gone);
+        fav.removeNode(odd);
+    }
+
+    void favouriteCommandsWriteAtOnce()
+    {
+        m_w->ShowPage(TFormMain::PageFav);
+        QTreeView *tree = m_w->TreeView(HandbookKind::Fav);
+        THandbookTree::Node *first = favNode({0, 0}), *second = favNode({0, 1});
+        const QString firstFile = m_dir.filePath(u"Data"_s) + QString(first->item.Link).replace(u'\\', u'/');
+        const QString secondFile = m_dir.filePath(u"Data"_s) + QString(second->item.Link).replace(u'\\', u'/');
+        QVERIFY(QFile::exists(firstFile) && QFile::exists(secondFile));
+
+        // Page Down on the tree: the first fragment goes after the second.
+        tree->setCurrentIndex(m_w->Data().Fav().indexOf(first));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_PageDown);
+        QCOMPARE(favNode({0, 1}), first);
+        const QByteArray order = savedFavourites();
+        QVERIFY(order.indexOf(Cp1251::encode(u"CAPTION=Психика пациента"_s))
+                > order.indexOf(Cp1251::encode(u"CAPTION=Абзац"_s)));
+        m_w->MoveFavouriteDown();  // already the last: nothing moves
+        QCOMPARE(favNode({0, 1}), first);
+
+        // The icon menu, then F2 to retitle.
+        m_w->PopupIconClick(4);
+        QCOMPARE(first->icon, 4);
+        QVERIFY(savedFavourites().contains("ICON=4"));
+        answerDialogs(true, u"Психика"_s);
+        QTest::keyClick(tree, Qt::Key_F2);
+        QCOMPARE(m_shown.title, u"Редактирование избранного"_s);
+        QCOMPARE(m_shown.b0, u"Психика пациента"_s);
+        QCOMPARE(first->item.Caption, u"Психика"_s);
+        QVERIFY(savedFavourites().contains(Cp1251::encode(u"CAPTION=Психика\r\n"_s)));
+
+        // Deleting the group: asked first; its fragment files go with it.
+        tree->setCurrentIndex(nodeIndex(HandbookKind::Fav, {0}));
+        m_sink->clear();
+        m_sink->answers = {MB_Cancel};
+        m_w->Action(u"ACT_BUILD_DEL"_s)->trigger();
+        QCOMPARE(m_sink->texts(), QStringList{u"Удалить: \"Глава первая->Раздел А1\"?"_s});
+        QCOMPARE(m_w->Data().Fav().nodeCount(), 3);
+        m_sink->answers = {MB_Ok};
+        m_w->Action(u"ACT_BUILD_DEL"_s)->trigger();
+        QVERIFY(m_w->Data().Fav().isEmpty());
+        QVERIFY(!QFile::exists(firstFile) && !QFile::exists(secondFile));
+        QCOMPARE(savedFavourites(), QByteArray("[FAV]\r\n"));
+        QVERIFY(!m_w->Action(u"ACT_GOTO"_s)->isEnabled());
+    }
+
+    void bookmarksOfADocument()
+    {
+        m_w->ShowPage(TFormMain::PageMedG);
+        QVERIFY(open(HandbookKind::MedG, {3}, true));
+        QVERIFY(open(HandbookKind::MedG, {0}, true));
+        TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        const QString text = b->DocumentTextNow();
+        const QList<TBookmark> before = m_w->Data().Bookmarks();
+        const QString path = u"MedG->Глава первая"_s;
+
+        // Inside the line "Текст о психике пациента.": the bookmark keeps where the line starts.
+        const int line = selectText(HandbookKind::MedG, u"Текст о психике"_s);
+        QVERIFY(line > 0);
+        QVERIFY(text.mid(line - 2, 2) == u"\r\n"_s);
+        b->SelectRangeNow(line + 8, 7);
+        m_w->AddBookmark(HandbookKind::MedG);
+        QTRY_COMPARE(m_w->Data().Bookmarks().size(), before.size() + 1);
+        const TBookmark mark = m_w->Data().Bookmarks().last();
+        QCOMPARE(mark.Path, path);
+        QCOMPARE(mark.Position, QString::number(line + 1));
+        QCOMPARE(mark.Caption, text.mid(line, 25) + u"..."_s);
+        QCOMPARE(savedBookmarks().size(), before.size() + 1);
+
+        // The same line again is refused with its number.
+        m_sink->clear();
+        b->SelectRangeNow(line + 2, 1);
+        m_w->AddBookmark(HandbookKind::MedG);
+        QTRY_COMPARE(m_sink->texts(), QStringList{u"Закладка существует под № 1"_s});
+        // No selection.
+        m_sink->clear();
+        b->SelectRangeNow(0, 0);
+        m_w->AddBookmark(HandbookKind::MedG);
+        QTRY_COMPARE(m_sink->texts(), QStringList{Bookmarks::NoSelectionText()});
+
+        // A second one through the menu, on a line with a break inside.
+        QVERIFY(selectText(HandbookKind::MedG, u"Ещё строка 3"_s) > 0);
+        m_w->BuildBookmarkMenu(HandbookKind::MedG);
+        QMenu *menu = m_w->PopupMenuBookmark();
+        QCOMPARE(menu->actions().size(), 4);
+        QCOMPARE(menu->actions()[0]->objectName(), u"POPUP_BOOKMARK_ADD"_s);
+        QCOMPARE(menu->actions()[1]->objectName(), u"POPUP_BOOKMARK_DEL"_s);
+        QVERIFY(menu->actions()[2]->isSeparator());
+        QCOMPARE(menu->actions()[3]->text(),
+                 u"№ "_s + QString::number(before.size() + 1) + u" - "_s + mark.Caption);
+        QCOMPARE(menu->actions()[3]->toolTip(), mark.Position);
+        menu->actions()[0]->trigger();
+        QTRY_COMPARE(m_w->Data().Bookmarks().size(), before.size() + 2);
+
+        // Going to the first: its line's first character is selected.
+        b->SelectRangeNow(0, 0);
+        m_w->BuildBookmarkMenu(HandbookKind::MedG);
+        QCOMPARE(menu->actions().size(), 5);
+        menu->actions()[3]->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(b->SelectionOffsetNow(), line, 10000);
+        QCOMPARE(b->SelectedTextNow(), u"Т"_s);
+        m_sink->clear();
+        m_w->GoToBookmark(HandbookKind::MedG, u"12x"_s);
+        m_w->GoToBookmark(HandbookKind::MedG, QString::number(text.size() + 1));
+        QTRY_COMPARE(m_sink->entries.size(), 2);
+        QCOMPARE(m_sink->entries[0].caption, u"Переход на закладку"_s);
+        QCOMPARE(m_sink->entries[1].text, Bookmarks::BadPositionText());
+
+        // Deleting: ticking box 2 only removes the second of this document.
+        answerDialogs(true, QString(), {u"B2"_s});
+        m_w->DeleteBookmarks(HandbookKind::MedG);
+        QCOMPARE(m_shown.title, u"Удаление закладок"_s);
+        QCOMPARE(m_shown.labels.size(), 3);
+        QCOMPARE(m_shown.labels[0], u"Глава: \"Глава первая\":"_s);
+        QCOMPARE(m_shown.labels[1], u"Удалить № 1?  ("_s + mark.Caption + u')');
+        QCOMPARE(m_w->Data().Bookmarks().size(), before.size() + 1);
+        QCOMPARE(m_w->Data().Bookmarks().last().Position, mark.Position);
+        QCOMPARE(savedBookmarks().last().Position, mark.Position);
+        answerDialogs(false, QString(), {u"B1"_s});
+        m_w->DeleteBookmarks(HandbookKind::MedG);
+        QCOMPARE(m_w->Data().Bookmarks().size(), before.size() + 1);
+
+        // Another page: the menu is left as it was built.
+        m_w->ShowPage(TFormMain::PageAtlas);
+        const int items = int(menu->actions().size());
+        m_w->PopupMenuBookmarkPopup();
+        QCOMPARE(int(menu->actions().size()), items);
+    }
+
+    void soundPanelPlaysALecture()
+    {
+        TMPEGPlayer &player = m_w->LectMediaPlayer();
+        player.OutputDevice = TOutputDevice::pcmfile;
+        player.OutFilename = m_dir.filePath(u"lecture.pcm"_s);
+        QStringList discsAsked;
+        const auto askDisc = TFormMain::InsertDiscDialog();
+        TFormMain::InsertDiscDialog() = [&](const QString &disc) {
+            discsAsked << disc;
+            return false;
+        };
+        m_w->ShowPage(TFormMain::PageLect);
+        QVERIFY(open(HandbookKind::Lect, {0}, false));
+        QCOMPARE(m_w->SoundList()->count(), 2);
+        QSlider *slider = m_w->SoundSlider();
+        QLabel *label = m_w->SoundLabel();
+
+        // Found in the copy folder named by kalvor.ini; played to the file.
+        m_sink->clear();
+        m_w->Action(u"ACT_PLAY"_s)->trigger();
+        QVERIFY2(m_sink->entries.isEmpty(), qPrintable(m_sink->texts().join(u'\n')));
+        QCOMPARE(player.StreamName(), m_dir.filePath(u"discs/a.mp3"_s));
+        const qint64 length = player.Length();
+        QVERIFY(length > 3000 && length < 4000);
+        QCOMPARE(label->text(), u"00:00:00 из 00:00:03"_s);
+        QCOMPARE(slider->maximum(), 3);
+        QVERIFY(player.WaitForEnd(20000));
+        const qint64 bytes = QFileInfo(player.OutFilename).size();
+        QVERIFY2(qAbs(bytes / 2 * 1000 / player.Frequency() - length) <= 1, qPrintable(QString::number(bytes)));
+        m_w->SoundCommand(TSoundCommand::Tick);
+        QCOMPARE(label->text(), u"00:00:03 из 00:00:03"_s);
+        QCOMPARE(slider->value(), 3);
+        // "Пауза" after the end: the player refuses, the panel says nothing.
+        m_w->Action(u"ACT_PAUSE"_s)->trigger();
+        QVERIFY(m_sink->entries.isEmpty());
+        QCOMPARE(label->text(), u"00:00:03 из 00:00:03"_s);
+
+        // Another recording chosen: stopped and cleared. It is on no disc:
+        // the disc is asked for by name.
+        m_w->SoundList()->setCurrentIndex(1);
+        QVERIFY(player.StreamName().isEmpty());
+        QVERIFY(label->text().isEmpty());
+        QCOMPARE(slider->maximum(), 0);
+        m_w->Action(u"ACT_PLAY"_s)->trigger();
+        QCOMPARE(discsAsked, QStringList{u"Диск 1"_s});
+        QVERIFY(player.StreamName().isEmpty());
+
+        // Another item stops what plays; one without recordings says so.
+        m_w->SoundList()->setCurrentIndex(0);
+        m_w->Action(u"ACT_PLAY"_s)->trigger();
+        QVERIFY(!player.StreamName().isEmpty());
+        QVERIFY(open(HandbookKind::Lect, {1}, false));
+        QVERIFY(player.StreamName().isEmpty());
+        QCOMPARE(m_w->SoundList()->count(), 0);
+        m_sink->clear();
+        m_w->Action(u"ACT_PLAY"_s)->trigger();
+        QCOMPARE(m_sink->texts(), QStringList{u"Звуковое сопровождение не указано."_s});
+        TFormMain::InsertDiscDialog() = askDisc;
     }
 };
 

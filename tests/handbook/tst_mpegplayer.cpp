@@ -214,6 +214,10 @@ void TestMpegPlayer::outputFailures()
     player.WaveDeviceNum = 9999;
     QCOMPARE(codeOf([&] { player.Play(); }), 5);
     QVERIFY(!player.IsPlaying());
+    // Letting go of the file after the failed start succeeds.
+    QCOMPARE(codeOf([&] { player.SetStreamName(QString()); }), -100);
+    QVERIFY(player.StreamName().isEmpty());
+    QVERIFY(!player.IsOpen());
     TMPEGPlayer toFile;
     toFile.OutputDevice = TOutputDevice::pcmfile;
     toFile.OutFilename = m_tmp.filePath(QStringLiteral("no/such/folder/out.pcm"));
@@ -308,6 +312,32 @@ void TestMpegPlayer::panelMessagesAndDisc()
     QCOMPARE(sink.entries.first().text, QStringLiteral("Input stream error"));
     QVERIFY(player.StreamName().isEmpty());
     QCOMPARE(panel.Label, QString());
+
+    // The output fails as playing starts: reported once, the file let go, and
+    // the panel's ticks show nothing afterwards.
+    sink.clear();
+    player.OutFilename = disc.filePath(QStringLiteral("no/such/folder/out.pcm"));
+    panel.SetItem(true, QStringLiteral("a.mp3"), QStringLiteral("Лекции 2"));
+    panel.Command(TSoundCommand::Play);
+    QCOMPARE(sink.texts(), QStringList{QStringLiteral("Output device failure")});
+    QVERIFY(player.StreamName().isEmpty());
+    panel.Command(TSoundCommand::Tick);
+    QCOMPARE(panel.Label, QString());
+    QCOMPARE(sink.entries.size(), 1);
+
+    // The output fails while playing (a full disk): the next tick reports it and stops.
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        sink.clear();
+        player.OutFilename = QStringLiteral("/dev/full");
+        panel.Command(TSoundCommand::Play);
+        QVERIFY(sink.entries.isEmpty());
+        QVERIFY(player.WaitForEnd(20000));
+        panel.Command(TSoundCommand::Tick);
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("Output device failure")});
+        QCOMPARE(sink.entries.first().caption, QStringLiteral("Ошибка загрузки данных"));
+        QVERIFY(player.StreamName().isEmpty());
+        QCOMPARE(panel.Label, QString());
+    }
 }
 
 void TestMpegPlayer::panelPauseTickAndStop()
