@@ -94,7 +94,7 @@ QString TFormAnalyse::PageCaption(int page)
 }
 
 TFormAnalyse::TFormAnalyse(TAnalysisData &data, QWidget *parent)
-    : QDialog(parent), m_data(data), m_grid(new TQuesGrid(TQuesGrid::TagFixed, this)), m_analysis1(m_grid),
+    : TSaveExitDialog(parent), m_data(data), m_grid(new TQuesGrid(TQuesGrid::TagFixed, this)), m_analysis1(m_grid),
       m_gridVester(new TQuesGrid(TQuesGrid::TagVester, this)), m_gridPim(new TQuesGrid(TQuesGrid::TagPim, this)),
       m_analysis2(&data.Materia), m_analysis3(m_gridPim, &data.Links)
 {
@@ -866,44 +866,6 @@ bool TFormAnalyse::OpenAnalysis(TQuesGrid &ques, TAnalysisFields &fields, int mo
     return true;
 }
 
-void TFormAnalyse::ACT_SAVEExecute()
-{
-    if (m_mode != 1)
-        return;
-    StringGridQues0->CommitEdit();
-    m_leaving = true;
-    accept();
-    m_leaving = false;
-}
-
-void TFormAnalyse::ACT_EXITExecute()
-{
-    if (m_mode == 1) {
-        StringGridQues0->CommitEdit();
-        switch (AskConfirm(QStringLiteral("Сохранить изменения?"), MB_Yes | MB_No | MB_Cancel)) {
-        case MB_Yes:
-            ACT_SAVEExecute();
-            return;
-        case MB_No:
-            break;
-        default:
-            return;
-        }
-    }
-    m_leaving = true;
-    QDialog::reject();
-    m_leaving = false;
-}
-
-void TFormAnalyse::reject()
-{
-    // The close button and Esc leave as "Выход" does.
-    if (m_leaving)
-        QDialog::reject();
-    else
-        ACT_EXITExecute();
-}
-
 // ------------------------------------------------------------ not installed
 
 void TFormAnalyse::ShowNotInstalled()
@@ -929,4 +891,9 @@ void TFormAnalyse::pageChanged(int page)
         static_cast<QVBoxLayout *>(Pages[page]->layout())->setStretchFactor(PanelNoInstall, 1);
     }
     PanelNoInstall->show();
+}
+
+void TFormAnalyse::CommitEdits()
+{
+    StringGridQues0->CommitEdit();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saveexitdialog.h"
+
 #include "analysis/model/analysis1.h"
 #include "analysis/model/analysis2.h"
 #include "analysis/model/analysis3.h"
@@ -33,9 +35,12 @@ class TQuesGridView;
 // analyses 2 and 3, the notes "Полный гомеопатический DS" and the help.
 // Created once at start-up; OpenAnalysis shows it for one reception, editable
 // (mode 1) or read-only (mode 2).
-class TFormAnalyse : public QDialog
+class TFormAnalyse : public TSaveExitDialog
 {
     Q_OBJECT
+protected:
+    void CommitEdits() override;
+
 public:
     enum Page { PageAnalysis1, PageAnalysis2, PageAnalysis3, PageNotes, PageHelp, PageCount };
 
@@ -50,7 +55,6 @@ public:
     void LoadAnalysis(const TQuesGrid &ques, const TAnalysisFields &fields, int mode);
     void SaveAnalysis(TQuesGrid &ques, TAnalysisFields &fields);
 
-    int Mode() const { return m_mode; }
     TAnalysis1 &Analysis1() { return m_analysis1; }
     TQuesGrid *Grid() const { return m_grid; }
 
@@ -118,8 +122,6 @@ public:
     void PimMarkedClicked(int row, int x);
 
     // Window commands.
-    void ACT_SAVEExecute();
-    void ACT_EXITExecute();
     // "Печать": the analysis as shown, unsaved changes included, into a Word document.
     void ACT_PRINTExecute();
 
@@ -188,7 +190,6 @@ public:
     static QString PageCaption(int page);
 
 public slots:
-    void reject() override;
 
 private:
     QWidget *buildPage1();
@@ -220,10 +221,8 @@ private:
     TAnalysis2 m_analysis2;
     TAnalysis3 m_analysis3;
     QSplitter *m_splitPage[3] = {};
-    int m_mode = 1;
     bool m_notInstalled = false;
     bool m_listsFilled = false;
-    bool m_leaving = false;
     // The complex shown: the list kind and item, -1 for none.
     int m_complexKind = 1;
     int m_complexItem = -1;

@@ -36,7 +36,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-TFormAnalyse1do::TFormAnalyse1do(TAnalysisData &data, QWidget *parent) : QDialog(parent), m_data(data)
+TFormAnalyse1do::TFormAnalyse1do(TAnalysisData &data, QWidget *parent) : TSaveExitDialog(parent), m_data(data)
 {
     setObjectName(QStringLiteral("FormAnalyse1do"));
     setWindowTitle(QStringLiteral("Первичная реакция"));
@@ -200,37 +200,9 @@ bool TFormAnalyse1do::ComparePrimaryReaction()
     return true;
 }
 
-void TFormAnalyse1do::ACT_SAVEExecute()
-{
-    if (m_mode != 1)
-        return;
-    m_leaving = true;
-    accept();
-    m_leaving = false;
-}
 
-void TFormAnalyse1do::ACT_EXITExecute()
+bool TFormAnalyse1do::CanSave() const
 {
-    if (m_mode == 1 && !m_data.NotInstalled) {
-        switch (AskConfirm(QStringLiteral("Сохранить изменения?"), MB_Yes | MB_No | MB_Cancel)) {
-        case MB_Yes:
-            ACT_SAVEExecute();
-            return;
-        case MB_No:
-            break;
-        default:
-            return;
-        }
-    }
-    m_leaving = true;
-    QDialog::reject();
-    m_leaving = false;
-}
-
-void TFormAnalyse1do::reject()
-{
-    if (m_leaving)
-        QDialog::reject();
-    else
-        ACT_EXITExecute();
+    // Without the analysis data nothing of this window is saved.
+    return m_mode == 1 && !m_data.NotInstalled;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saveexitdialog.h"
+
 #include "common/model/textutil.h"
 
 #include <QDialog>
@@ -17,9 +19,12 @@ class TStateMenu;
 // "Первичная реакция": the questioning of the prescribing visit beside the
 // primary reaction of day 1 and day 2 and their comparison, kept in the
 // visit's ANALYSE1DO1 to ANALYSE1DO3.
-class TFormAnalyse1do : public QDialog
+class TFormAnalyse1do : public TSaveExitDialog
 {
     Q_OBJECT
+protected:
+    bool CanSave() const override;
+
 public:
     explicit TFormAnalyse1do(TAnalysisData &data, QWidget *parent = nullptr);
 
@@ -32,8 +37,6 @@ public:
     // "Копировать из ЦО" for day 1 or 2 (asks first); "Сравнить ПР" (asks first).
     bool CopyFromMain(int day);
     bool ComparePrimaryReaction();
-    void ACT_SAVEExecute();
-    void ACT_EXITExecute();
 
     TQuesGrid *GridMain() const { return m_grids[0]; }
     TQuesGrid *GridDay(int day) const { return m_grids[day]; } // 1, 2; 3 the comparison
@@ -44,7 +47,6 @@ public:
     QAction *ACT_TYPE = nullptr;
 
 public slots:
-    void reject() override;
 
 private:
     QWidget *buildPanel(int i, const QString &caption);
@@ -59,6 +61,4 @@ private:
     TStateMenu *m_stateMenu = nullptr;
     TPanelNoInstall *m_noInstall = nullptr;
     QWidget *m_body = nullptr;
-    int m_mode = 1;
-    bool m_leaving = false;
 };

@@ -64,7 +64,7 @@ QAction *action(QToolBar *bar, const QString &text, const QString &hint, const Q
 } // namespace
 
 TFormAnalyseDaily::TFormAnalyseDaily(TAnalysisData &data, QWidget *parent)
-    : QDialog(parent), m_data(data), m_main(new TQuesGrid(TQuesGrid::TagFixed, this)),
+    : TSaveExitDialog(parent), m_data(data), m_main(new TQuesGrid(TQuesGrid::TagFixed, this)),
       m_vanished(new TQuesGrid(TQuesGrid::TagFixed, this)), m_complaints(new TQuesGrid(TQuesGrid::TagFixed, this))
 {
     setObjectName(QStringLiteral("FormAnalyseDaily"));
@@ -349,37 +349,9 @@ bool TFormAnalyseDaily::OpenDiary(FollowUp::TFollowUpVisits &visits, int mode)
     return true;
 }
 
-void TFormAnalyseDaily::ACT_SAVEExecute()
-{
-    if (m_mode != 1)
-        return;
-    m_leaving = true;
-    accept();
-    m_leaving = false;
-}
 
-void TFormAnalyseDaily::ACT_EXITExecute()
+bool TFormAnalyseDaily::CanSave() const
 {
-    if (m_mode == 1 && !m_data.NotInstalled) {
-        switch (AskConfirm(QStringLiteral("Сохранить изменения?"), MB_Yes | MB_No | MB_Cancel)) {
-        case MB_Yes:
-            ACT_SAVEExecute();
-            return;
-        case MB_No:
-            break;
-        default:
-            return;
-        }
-    }
-    m_leaving = true;
-    QDialog::reject();
-    m_leaving = false;
-}
-
-void TFormAnalyseDaily::reject()
-{
-    if (m_leaving)
-        QDialog::reject();
-    else
-        ACT_EXITExecute();
+    // Without the analysis data nothing of this window is saved.
+    return m_mode == 1 && !m_data.NotInstalled;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saveexitdialog.h"
+
 #include "analysis/model/followup.h"
 
 #include <QDialog>
@@ -22,9 +24,12 @@ class TStateMenu;
 // "Дневник наблюдения": the diary of the prescribing visit (DAILYINFO), one
 // row per date with its complaints and note, beside the questioning of the
 // prescribing visit and the day-1 symptoms that were gone on day 2.
-class TFormAnalyseDaily : public QDialog
+class TFormAnalyseDaily : public TSaveExitDialog
 {
     Q_OBJECT
+protected:
+    bool CanSave() const override;
+
 public:
     explicit TFormAnalyseDaily(TAnalysisData &data, QWidget *parent = nullptr);
 
@@ -44,8 +49,6 @@ public:
     void SelectEntry(int row);
     // "Контроль": the control window on the same visits.
     void OpenControl();
-    void ACT_SAVEExecute();
-    void ACT_EXITExecute();
 
     QListWidget *ListDate = nullptr;
     TQuesGridView *GridComplaints = nullptr;
@@ -54,7 +57,6 @@ public:
     QAction *ACT_CONTROL = nullptr;
 
 public slots:
-    void reject() override;
 
 private:
     void storeVisible();
@@ -79,6 +81,4 @@ private:
     TStateMenu *m_stateMenu = nullptr;
     QDateEdit *m_dateEditor = nullptr;
     int m_dateRow = -1;
-    int m_mode = 1;
-    bool m_leaving = false;
 };

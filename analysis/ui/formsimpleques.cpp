@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 TFormSimpleQues::TFormSimpleQues(QWidget *parent)
-    : QDialog(parent), m_grid(new TQuesGrid(TQuesGrid::TagFixed, this))
+    : TSaveExitDialog(parent), m_grid(new TQuesGrid(TQuesGrid::TagFixed, this))
 {
     setObjectName(QStringLiteral("FormSimpleQues"));
     setWindowTitle(QStringLiteral(" Целенаправленный опрос"));
@@ -74,44 +74,6 @@ void TFormSimpleQues::SetMode(int mode)
     Actions->SetReadOnly(readOnly);
 }
 
-void TFormSimpleQues::ACT_SAVEExecute()
-{
-    if (m_mode != 1)
-        return;
-    StringGridQues0->CommitEdit();
-    m_leaving = true;
-    accept();
-    m_leaving = false;
-}
-
-void TFormSimpleQues::ACT_EXITExecute()
-{
-    if (m_mode == 1) {
-        StringGridQues0->CommitEdit();
-        switch (AskConfirm(QStringLiteral("Сохранить изменения?"), MB_Yes | MB_No | MB_Cancel)) {
-        case MB_Yes:
-            ACT_SAVEExecute();
-            return;
-        case MB_No:
-            break;
-        default:
-            return;
-        }
-    }
-    m_leaving = true;
-    QDialog::reject();
-    m_leaving = false;
-}
-
-void TFormSimpleQues::reject()
-{
-    // The window's close button and Esc leave as "Выход" does.
-    if (m_leaving)
-        QDialog::reject();
-    else
-        ACT_EXITExecute();
-}
-
 bool TFormSimpleQues::Edit(QWidget *parent, TQuesGrid &grid, int mode)
 {
     TFormSimpleQues form(parent);
@@ -132,4 +94,9 @@ std::optional<QString> TFormSimpleQues::EditQuesFull(QWidget *parent, const QStr
     if (!Edit(parent, grid, mode))
         return std::nullopt;
     return grid.FieldText();
+}
+
+void TFormSimpleQues::CommitEdits()
+{
+    StringGridQues0->CommitEdit();
 }

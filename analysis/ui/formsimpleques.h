@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saveexitdialog.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -14,9 +16,12 @@ class TQuesGridView;
 // " Целенаправленный опрос": the editor of a reception's targeted
 // questioning (the grid of the 34 fixed sections), opened by the reception
 // window's "Редактор". Mode 1 edits, mode 2 only shows.
-class TFormSimpleQues : public QDialog
+class TFormSimpleQues : public TSaveExitDialog
 {
     Q_OBJECT
+protected:
+    void CommitEdits() override;
+
 public:
     explicit TFormSimpleQues(QWidget *parent = nullptr);
     ~TFormSimpleQues() override;
@@ -29,13 +34,10 @@ public:
     static std::optional<QString> EditQuesFull(QWidget *parent, const QString &quesFull, int mode);
 
     void SetMode(int mode);
-    int Mode() const { return m_mode; }
     TQuesGrid *Grid() const { return m_grid; }
 
     // "Сохранить": commits a pending edit and closes with OK.
-    void ACT_SAVEExecute();
     // "Выход": asks "Сохранить изменения?" in editable mode.
-    void ACT_EXITExecute();
 
     TQuesGridView *StringGridQues0 = nullptr;
     TQuesGridActions *Actions = nullptr;
@@ -45,10 +47,7 @@ public:
     QAction *ACT_EXIT = nullptr;
 
 public slots:
-    void reject() override;
 
 private:
     TQuesGrid *m_grid;
-    int m_mode = 1;
-    bool m_leaving = false;
 };
