@@ -64,14 +64,9 @@ QVariant TRubricListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return s->Caption();
     case Qt::CheckStateRole:
-        if (s->IsComment())
-            return {};
-        if (m_level == 0 || !s->HasRemedies())
-            return Qt::PartiallyChecked;
-        return s->Chosen() ? Qt::Checked : Qt::Unchecked;
+        return RubricCheckState(*s, m_level);
     case Qt::BackgroundRole:
-        // A comment is a header inside the list.
-        return s->IsComment() ? QVariant(QBrush(QColor(236, 236, 236))) : QVariant();
+        return RubricBackground(*s);
     default:
         return {};
     }
@@ -79,11 +74,7 @@ QVariant TRubricListModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags TRubricListModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractListModel::flags(index);
-    const TSymptom *s = RubricAt(index.row());
-    if (s && m_level > 0 && !s->IsComment())
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    return RubricFlags(QAbstractListModel::flags(index), RubricAt(index.row()), m_level);
 }
 
 bool TRubricListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -94,4 +85,25 @@ bool TRubricListModel::setData(const QModelIndex &index, const QVariant &value, 
     // Whatever the page decided, the box shows the rubric's state again.
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
+}
+
+QVariant RubricCheckState(const TSymptom &s, int level)
+{
+    if (s.IsComment())
+        return {};
+    if (level == 0 || !s.HasRemedies())
+        return Qt::PartiallyChecked;
+    return s.Chosen() ? Qt::Checked : Qt::Unchecked;
+}
+
+QVariant RubricBackground(const TSymptom &s)
+{
+    return s.IsComment() ? QVariant(QBrush(QColor(236, 236, 236))) : QVariant();
+}
+
+Qt::ItemFlags RubricFlags(Qt::ItemFlags flags, const TSymptom *s, int level)
+{
+    if (s && level > 0 && !s->IsComment())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
 }

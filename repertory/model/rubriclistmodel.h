@@ -5,6 +5,14 @@
 class TRepertory;
 class TSymptom;
 
+// What every list of rubrics shows the same way for a rubric of the given
+// level: the tick (none for a comment, greyed for level 0 or a rubric without
+// remedies, else chosen or not), the grey background of a comment, which is a
+// header inside the lists, and whether the tick can be changed.
+QVariant RubricCheckState(const TSymptom &s, int level);
+QVariant RubricBackground(const TSymptom &s);
+Qt::ItemFlags RubricFlags(Qt::ItemFlags flags, const TSymptom *s, int level);
+
 // The rubrics of one level of the browser's cascading lists: the level-0
 // rubrics of a repertory, or the children of one rubric. The check mark is
 // the rubric's Chosen; level-0 rubrics and rubrics without remedies show a

@@ -1,6 +1,7 @@
 #include "wordhitmodel.h"
 
 #include "repertorypage.h"
+#include "rubriclistmodel.h"
 
 #include "common/model/markup.h"
 
@@ -92,14 +93,9 @@ QVariant TWordHitModel::data(const QModelIndex &index, int role) const
         return spans;
     }
     case Qt::CheckStateRole:
-        if (s->IsComment())
-            return {};
-        if (s->Level() == 0 || !s->HasRemedies())
-            return Qt::PartiallyChecked;
-        return s->Chosen() ? Qt::Checked : Qt::Unchecked;
+        return RubricCheckState(*s, s->Level());
     case Qt::BackgroundRole:
-        // A comment is a header inside the lists.
-        return s->IsComment() ? QVariant(QBrush(QColor(236, 236, 236))) : QVariant();
+        return RubricBackground(*s);
     default:
         return {};
     }
@@ -107,11 +103,8 @@ QVariant TWordHitModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags TWordHitModel::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags f = QAbstractListModel::flags(index);
     const TSymptom *s = RubricAt(index.row());
-    if (s && s->Level() > 0 && !s->IsComment())
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    return RubricFlags(QAbstractListModel::flags(index), s, s ? s->Level() : 0);
 }
 
 bool TWordHitModel::setData(const QModelIndex &index, const QVariant &value, int role)
