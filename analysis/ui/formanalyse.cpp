@@ -1,6 +1,7 @@
 #include "formanalyse.h"
 
 #include "analysislist.h"
+#include "captionstrip.h"
 #include "formanalysekrest.h"
 #include "helpview.h"
 #include "panelnoinstall.h"
@@ -43,18 +44,6 @@ const QColor kCodeColours[] = {
     QColor(200, 255, 200), QColor(200, 200, 255), QColor(200, 200, 200), QColor(255, 220, 200),
     QColor(255, 200, 220), QColor(220, 255, 200), QColor(220, 200, 255), QColor(220, 200, 220),
 };
-
-// A caption strip of a panel, as the page panels carry it.
-QLabel *captionLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setAutoFillBackground(true);
-    l->setBackgroundRole(QPalette::Button);
-    l->setMargin(2);
-    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return l;
-}
 
 QAction *newAction(QObject *parent, const char *name, const QString &menuText, const QString &toolText,
                    const QString &hint, const QList<QKeySequence> &keys)
@@ -147,7 +136,7 @@ TFormAnalyse::TFormAnalyse(TAnalysisData &data, QWidget *parent)
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
         layout->setSpacing(2);
-        QLabel *caption = captionLabel(PageCaption(p), page);
+        QLabel *caption = NewCaptionStrip(PageCaption(p), page);
         caption->setObjectName(QStringLiteral("PanelCaption%1").arg(p + 1));
         QFont f = caption->font();
         f.setBold(true);
@@ -200,7 +189,7 @@ QWidget *TFormAnalyse::buildPage1()
     auto *ql = new QVBoxLayout(PanelQues0);
     ql->setContentsMargins(0, 0, 0, 0);
     ql->setSpacing(1);
-    ql->addWidget(captionLabel(QStringLiteral(" Целенаправленный опрос"), PanelQues0));
+    ql->addWidget(NewCaptionStrip(QStringLiteral(" Целенаправленный опрос"), PanelQues0));
     ToolBarQues0 = new QToolBar(PanelQues0);
     ToolBarQues0->setObjectName(QStringLiteral("ToolBarQues0"));
     ToolBarQues0->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -258,7 +247,7 @@ QWidget *TFormAnalyse::buildPage1()
     auto *gl = new QVBoxLayout(grouped);
     gl->setContentsMargins(0, 0, 0, 0);
     gl->setSpacing(1);
-    gl->addWidget(captionLabel(QStringLiteral(" Сгруппированные"), grouped));
+    gl->addWidget(NewCaptionStrip(QStringLiteral(" Сгруппированные"), grouped));
     ListMRes1 = new TAnalysisList(TAnalysisList::LayoutGrouped, grouped);
     ListMRes1->setObjectName(QStringLiteral("ListMRes1"));
     gl->addWidget(ListMRes1, 1);
@@ -333,7 +322,7 @@ QWidget *TFormAnalyse::buildComplexPanel()
     auto *l = new QVBoxLayout(panel);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(1);
-    l->addWidget(captionLabel(QStringLiteral(" Cимптомокомплекс"), panel));
+    l->addWidget(NewCaptionStrip(QStringLiteral(" Cимптомокомплекс"), panel));
     LabelSKModName = new QLabel(panel);
     LabelSKModName->setObjectName(QStringLiteral("LabelSKModName"));
     QFont f = LabelSKModName->font();

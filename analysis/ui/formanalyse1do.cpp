@@ -1,5 +1,6 @@
 #include "formanalyse1do.h"
 
+#include "captionstrip.h"
 #include "panelnoinstall.h"
 #include "quesgridactions.h"
 #include "quesgridview.h"
@@ -20,19 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setAutoFillBackground(true);
-    l->setBackgroundRole(QPalette::Button);
-    l->setMargin(2);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 } // namespace
 
@@ -91,7 +79,7 @@ QWidget *TFormAnalyse1do::buildPanel(int i, const QString &text)
     auto *l = new QVBoxLayout(panel);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(1);
-    l->addWidget(caption(text, panel));
+    l->addWidget(NewCaptionStrip(text, panel, TCaptionFont::Bold));
     auto *bar = new QToolBar(panel);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_bars[i] = bar;

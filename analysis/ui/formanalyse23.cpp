@@ -1,5 +1,6 @@
 // Pages 2 and 3 of the analysis window: analysis 2 by the materia medica
 // beside the extended questioning, analysis 3 by the body functions.
+#include "captionstrip.h"
 #include "formanalyse.h"
 
 #include "analysislist.h"
@@ -23,31 +24,6 @@
 
 namespace {
 
-QLabel *pageCaption(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setAutoFillBackground(true);
-    l->setBackgroundRole(QPalette::Button);
-    l->setMargin(2);
-    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return l;
-}
-
-// A list under its caption.
-QWidget *captioned(const QString &caption, QWidget *list, QWidget *below = nullptr)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(1);
-    l->addWidget(pageCaption(caption, w));
-    l->addWidget(list, 1);
-    if (below)
-        l->addWidget(below);
-    return w;
-}
-
 QPushButton *repertoryButton(const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(QStringLiteral("В реперториум"), parent);
@@ -67,9 +43,9 @@ QWidget *TFormAnalyse::buildExtendedGrid(int page)
     auto *l = new QVBoxLayout(panel);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(1);
-    l->addWidget(pageCaption(vester ? QStringLiteral(" Целенаправленный опрос (по Вестеру, расширенный)")
-                                    : QStringLiteral(" Целенаправленный опрос (по Пимбриджу, по функциям)"),
-                             panel));
+    l->addWidget(NewCaptionStrip(vester ? QStringLiteral(" Целенаправленный опрос (по Вестеру, расширенный)")
+                                        : QStringLiteral(" Целенаправленный опрос (по Пимбриджу, по функциям)"),
+                                 panel));
     auto *bar = new QToolBar(panel);
     bar->setObjectName(vester ? QStringLiteral("ToolBarQues101") : QStringLiteral("ToolBarQues201"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -155,8 +131,8 @@ QWidget *TFormAnalyse::buildPage2()
 
     auto *materia = new QSplitter(Qt::Vertical);
     materia->setChildrenCollapsible(false);
-    materia->addWidget(captioned(QStringLiteral(" Материа медика"), List1));
-    materia->addWidget(captioned(QStringLiteral(" Симптомы"), List2, find));
+    materia->addWidget(NewCaptionedPanel(QStringLiteral(" Материа медика"), List1));
+    materia->addWidget(NewCaptionedPanel(QStringLiteral(" Симптомы"), List2, TCaptionFont::Plain, nullptr, find));
     materia->setStretchFactor(0, 1);
     materia->setStretchFactor(1, 3);
 
@@ -165,7 +141,7 @@ QWidget *TFormAnalyse::buildPage2()
     auto *rl = new QVBoxLayout(results);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(1);
-    rl->addWidget(pageCaption(QStringLiteral(" Сгруппированные"), results));
+    rl->addWidget(NewCaptionStrip(QStringLiteral(" Сгруппированные"), results));
     auto *rs = new QSplitter(Qt::Vertical, results);
     rs->setChildrenCollapsible(false);
     rl->addWidget(rs, 1);
@@ -339,7 +315,7 @@ QWidget *TFormAnalyse::buildPage3()
     connect(ListPim, &QListWidget::currentRowChanged, this, &TFormAnalyse::ChooseFunction);
     auto *left = new QSplitter(Qt::Vertical);
     left->setChildrenCollapsible(false);
-    left->addWidget(captioned(QStringLiteral(" Функция поражения"), ListPim));
+    left->addWidget(NewCaptionedPanel(QStringLiteral(" Функция поражения"), ListPim));
     left->addWidget(buildExtendedGrid(PageAnalysis3));
     left->setStretchFactor(0, 1);
     left->setStretchFactor(1, 3);
@@ -360,8 +336,9 @@ QWidget *TFormAnalyse::buildPage3()
     bl->addStretch();
 
     split->addWidget(left);
-    split->addWidget(captioned(QStringLiteral(" Cимптомы ЦО"), ListWRes1));
-    split->addWidget(captioned(QStringLiteral(" Отмеченные симптомы"), ListWRes2, buttons));
+    split->addWidget(NewCaptionedPanel(QStringLiteral(" Cимптомы ЦО"), ListWRes1));
+    split->addWidget(
+        NewCaptionedPanel(QStringLiteral(" Отмеченные симптомы"), ListWRes2, TCaptionFont::Plain, nullptr, buttons));
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 3);
     split->setStretchFactor(2, 3);

@@ -1,5 +1,6 @@
 #include "formanalysectrl.h"
 
+#include "captionstrip.h"
 #include "helpview.h"
 #include "quesgridview.h"
 
@@ -24,30 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *caption(const QString &text, QWidget *parent = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setAutoFillBackground(true);
-    l->setBackgroundRole(QPalette::Button);
-    l->setMargin(2);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QWidget *captioned(const QString &text, QWidget *body)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(1);
-    l->addWidget(caption(text, w));
-    l->addWidget(body, 1);
-    return w;
-}
 
 // A list of the control: section, symptom, days, and a hidden fourth column.
 QTreeWidget *controlList(const QString &days)
@@ -87,7 +64,8 @@ TFormAnalyseCtrl::TFormAnalyseCtrl(TAnalysisData &data, QWidget *parent)
     // Control 1.
     ListCtrl1 = controlList(QStringLiteral(" Появление через N дней "));
     ListCtrl1->setObjectName(QStringLiteral("ListCtrl1"));
-    PageControl->addTab(captioned(QStringLiteral(" Симптомы ПР 1-го дня, которых нет в ПР 2-го дня"), ListCtrl1),
+    PageControl->addTab(NewCaptionedPanel(QStringLiteral(" Симптомы ПР 1-го дня, которых нет в ПР 2-го дня"), ListCtrl1,
+                                          TCaptionFont::Bold),
                         QStringLiteral("КОНТРОЛЬ №1"));
 
     // Control 2.
@@ -111,15 +89,16 @@ TFormAnalyseCtrl::TFormAnalyseCtrl(TAnalysisData &data, QWidget *parent)
     connect(group, &QButtonGroup::idClicked, this, &TFormAnalyseCtrl::SetMode);
     ListExpected = new QListWidget;
     ListExpected->setObjectName(QStringLiteral("ListExpected"));
-    ml->addWidget(caption(QStringLiteral(" Ожидаемые")));
+    ml->addWidget(NewCaptionStrip(QStringLiteral(" Ожидаемые"), nullptr, TCaptionFont::Bold));
     ml->addWidget(ListExpected, 1);
     ListMatching = controlList(QStringLiteral(" Через N дней "));
     ListMatching->setObjectName(QStringLiteral("ListMatching"));
     auto *c2 = new QSplitter(Qt::Horizontal);
-    c2->addWidget(captioned(QStringLiteral(" Все симптомы ПР 1-го дня                | Миазм "), GridCtrl2));
+    c2->addWidget(NewCaptionedPanel(QStringLiteral(" Все симптомы ПР 1-го дня                | Миазм "), GridCtrl2,
+                                    TCaptionFont::Bold));
     auto *right = new QSplitter(Qt::Vertical);
     right->addWidget(modes);
-    right->addWidget(captioned(QStringLiteral(" Соответствующие  симптомы"), ListMatching));
+    right->addWidget(NewCaptionedPanel(QStringLiteral(" Соответствующие  симптомы"), ListMatching, TCaptionFont::Bold));
     c2->addWidget(right);
     c2->setStretchFactor(0, 3);
     c2->setStretchFactor(1, 2);
@@ -128,8 +107,9 @@ TFormAnalyseCtrl::TFormAnalyseCtrl(TAnalysisData &data, QWidget *parent)
     // Control 3.
     ListCtrl3 = controlList(QStringLiteral(" Появление через N дней "));
     ListCtrl3->setObjectName(QStringLiteral("ListCtrl3"));
-    PageControl->addTab(captioned(QStringLiteral(" Симптомы ПР 1-го дня Ш-рубрики"), ListCtrl3),
-                        QStringLiteral("КОНТРОЛЬ №3"));
+    PageControl->addTab(
+        NewCaptionedPanel(QStringLiteral(" Симптомы ПР 1-го дня Ш-рубрики"), ListCtrl3, TCaptionFont::Bold),
+        QStringLiteral("КОНТРОЛЬ №3"));
 
     // Control 4.
     auto *c4 = new QWidget;
@@ -138,7 +118,7 @@ TFormAnalyseCtrl::TFormAnalyseCtrl(TAnalysisData &data, QWidget *parent)
     auto *prep = new QWidget;
     auto *pl = new QVBoxLayout(prep);
     pl->setContentsMargins(2, 2, 2, 2);
-    pl->addWidget(caption(QStringLiteral(" Назначен. препарат")));
+    pl->addWidget(NewCaptionStrip(QStringLiteral(" Назначен. препарат"), nullptr, TCaptionFont::Bold));
     pl->addWidget(new QLabel(QStringLiteral("Препарат: ")));
     EditRemedy = new QLineEdit;
     EditRemedy->setObjectName(QStringLiteral("EditRemedy"));
@@ -156,7 +136,7 @@ TFormAnalyseCtrl::TFormAnalyseCtrl(TAnalysisData &data, QWidget *parent)
     ListCtrl4 = controlList(QStringLiteral(" Появление через N дней "));
     ListCtrl4->setObjectName(QStringLiteral("ListCtrl4"));
     c4l->addWidget(prep, 1);
-    c4l->addWidget(captioned(QStringLiteral(" Все симптомы ПР 1-го дня"), ListCtrl4), 3);
+    c4l->addWidget(NewCaptionedPanel(QStringLiteral(" Все симптомы ПР 1-го дня"), ListCtrl4, TCaptionFont::Bold), 3);
     PageControl->addTab(c4, QStringLiteral("КОНТРОЛЬ №4"));
 
     HelpView = new THelpView;

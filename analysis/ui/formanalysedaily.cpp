@@ -1,5 +1,6 @@
 #include "formanalysedaily.h"
 
+#include "captionstrip.h"
 #include "formanalysectrl.h"
 #include "panelnoinstall.h"
 #include "quesgridactions.h"
@@ -23,32 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setAutoFillBackground(true);
-    l->setBackgroundRole(QPalette::Button);
-    l->setMargin(2);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
-QWidget *panel(const QString &text, QToolBar *bar, QWidget *body)
-{
-    auto *w = new QWidget;
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(1);
-    l->addWidget(caption(text, w));
-    if (bar)
-        l->addWidget(bar);
-    l->addWidget(body, 1);
-    return w;
-}
 
 QAction *action(QToolBar *bar, const QString &text, const QString &hint, const QList<QKeySequence> &keys,
                 QWidget *keysOn)
@@ -136,8 +111,9 @@ TFormAnalyseDaily::TFormAnalyseDaily(TAnalysisData &data, QWidget *parent)
     el->setContentsMargins(0, 0, 0, 0);
     auto *entrySplit = new QSplitter(Qt::Vertical, m_entryPanel);
     entrySplit->setChildrenCollapsible(false);
-    entrySplit->addWidget(panel(QStringLiteral(" Жалобы"), m_complaintsBar, GridComplaints));
-    entrySplit->addWidget(panel(QStringLiteral(" Примечание"), nullptr, MemoNote));
+    entrySplit->addWidget(
+        NewCaptionedPanel(QStringLiteral(" Жалобы"), GridComplaints, TCaptionFont::Bold, m_complaintsBar));
+    entrySplit->addWidget(NewCaptionedPanel(QStringLiteral(" Примечание"), MemoNote, TCaptionFont::Bold, nullptr));
     entrySplit->setStretchFactor(0, 4);
     entrySplit->setStretchFactor(1, 1);
     el->addWidget(entrySplit);
@@ -150,10 +126,11 @@ TFormAnalyseDaily::TFormAnalyseDaily(TAnalysisData &data, QWidget *parent)
     bl->addWidget(split);
     auto *left = new QSplitter(Qt::Vertical, split);
     left->setChildrenCollapsible(false);
-    left->addWidget(panel(QStringLiteral(" Данные ЦО"), nullptr, mainView));
-    left->addWidget(panel(QStringLiteral(" С-мы ПР 1-го дня, которых нет в ПР 2-го дня"), nullptr, vanishedView));
+    left->addWidget(NewCaptionedPanel(QStringLiteral(" Данные ЦО"), mainView, TCaptionFont::Bold, nullptr));
+    left->addWidget(NewCaptionedPanel(QStringLiteral(" С-мы ПР 1-го дня, которых нет в ПР 2-го дня"), vanishedView,
+                                      TCaptionFont::Bold, nullptr));
     split->addWidget(left);
-    QWidget *dates = panel(QStringLiteral(" Дата"), m_listBar, ListDate);
+    QWidget *dates = NewCaptionedPanel(QStringLiteral(" Дата"), ListDate, TCaptionFont::Bold, m_listBar);
     dates->setMinimumWidth(m_listBar->sizeHint().width() + 8);
     split->addWidget(dates);
     // The entry's panel hides without a row; its place in the splitter stays.
