@@ -53,11 +53,11 @@ int MarkupItemWidth(const QString &text, const QFont &font)
     return width;
 }
 
-void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+TItemText DrawItemWithoutText(QPainter *painter, QStyleOptionViewItem opt, const QModelIndex &index)
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    const QString text = opt.text;
+    TItemText item;
+    item.text = opt.text;
+    item.font = opt.font;
     opt.text.clear();
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
@@ -66,23 +66,32 @@ void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                             : QPalette::Inactive;
-    QColor color = opt.palette.color(group, QPalette::Text);
+    item.selected = opt.state & QStyle::State_Selected;
+    item.color = opt.palette.color(group, QPalette::Text);
     const QVariant fore = index.data(Qt::ForegroundRole);
     if (fore.canConvert<QBrush>() && fore.value<QBrush>().style() != Qt::NoBrush)
-        color = fore.value<QBrush>().color();
-    if (opt.state & QStyle::State_Selected)
-        color = opt.palette.color(group, QPalette::HighlightedText);
+        item.color = fore.value<QBrush>().color();
+    if (item.selected)
+        item.color = opt.palette.color(group, QPalette::HighlightedText);
 
-    opt.text = text;  // the text rectangle depends on there being text
-    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    opt.text = item.text; // the text rectangle depends on there being text
+    item.rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    textRect.adjust(margin, 0, -margin, 0);
-    const int lineHeight = QFontMetrics(opt.font).height();
-    const QRect line(textRect.left(), textRect.top() + qMax(0, (textRect.height() - lineHeight) / 2), textRect.width(),
-                     lineHeight);
+    item.rect.adjust(margin, 0, -margin, 0);
+    return item;
+}
+
+void TMarkupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const TItemText item = DrawItemWithoutText(painter, opt, index);
+    const int lineHeight = QFontMetrics(item.font).height();
+    const QRect line(item.rect.left(), item.rect.top() + qMax(0, (item.rect.height() - lineHeight) / 2),
+                     item.rect.width(), lineHeight);
     painter->save();
-    painter->setClipRect(textRect, Qt::IntersectClip);
-    DrawMarkupItem(painter, line, text, opt.font, color);
+    painter->setClipRect(item.rect, Qt::IntersectClip);
+    DrawMarkupItem(painter, line, item.text, item.font, item.color);
     painter->restore();
 }
 

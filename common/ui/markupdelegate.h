@@ -18,6 +18,22 @@ void DrawMarkupItem(QPainter *painter, const QRect &rect, const QString &text, c
 // The width DrawMarkupItem needs for text.
 int MarkupItemWidth(const QString &text, const QFont &font);
 
+// The text part of a list item: what the view's style drew around it is done.
+struct TItemText
+{
+    QString text; // the item's display text
+    QRect rect;   // where the text goes, inside the style's margins
+    QColor color; // the colour the style would draw it in (selection included)
+    QFont font;
+    bool selected = false;
+};
+
+// Lets the view's style paint the item of opt (filled by the delegate's
+// initStyleOption) without its text: background, selection, check box, icon.
+// Says where and how the text goes; an item's foreground colour, when set, is
+// the text colour unless the item is selected.
+TItemText DrawItemWithoutText(QPainter *painter, QStyleOptionViewItem opt, const QModelIndex &index);
+
 // The item painter of every list, tree and check list that shows rubrics or
 // remedies with markup. The view's style paints the background, selection,
 // check box and icon; the text goes through DrawMarkupItem. An item's

@@ -2,6 +2,8 @@
 
 #include "repertory/model/wordhitmodel.h"
 
+#include "common/ui/markupdelegate.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,23 +18,11 @@ void TWordHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    const QWidget *widget = opt.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
-    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
-                                                                            : QPalette::Inactive;
-    const bool selected = opt.state & QStyle::State_Selected;
-    const QColor color = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-
-    opt.text = text; // the text rectangle depends on there being text
-    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    textRect.adjust(margin, 0, -margin, 0);
-    const QFontMetrics plainMetrics(opt.font);
+    const TItemText item = DrawItemWithoutText(painter, opt, index);
+    const QString &text = item.text;
+    const bool selected = item.selected;
+    const QRect &textRect = item.rect;
+    const QFontMetrics plainMetrics(item.font);
     const int top = textRect.top() + qMax(0, (textRect.height() - plainMetrics.height()) / 2);
 
     // The name in pieces: plain text between the marked words.
@@ -42,13 +32,13 @@ void TWordHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         if (p.x() >= 0 && p.y() > 0 && p.x() + p.y() <= text.size())
             marks.append({p.x(), p.y()});
     }
-    QFont bold = opt.font;
+    QFont bold = item.font;
     bold.setBold(true);
     const QFontMetrics boldMetrics(bold);
 
     painter->save();
     painter->setClipRect(textRect, Qt::IntersectClip);
-    painter->setPen(color);
+    painter->setPen(item.color);
     int x = textRect.left();
     int at = 0;
     auto drawPiece = [&](int from, int to, bool marked) {
@@ -59,7 +49,7 @@ void TWordHitDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const int width = fm.horizontalAdvance(piece);
         if (marked && !selected)
             painter->fillRect(QRect(x, top, width, fm.height()), MarkerColor());
-        painter->setFont(marked ? bold : opt.font);
+        painter->setFont(marked ? bold : item.font);
         painter->drawText(QPoint(x, top + fm.ascent()), piece);
         x += width;
     };
