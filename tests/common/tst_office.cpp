@@ -8,6 +8,7 @@
 #include "common/ui/officejob.h"
 #include "officefixture.h"
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -26,12 +27,6 @@ QByteArray para(const QByteArray &runs)
 QByteArray run(const QByteArray &text, const QByteArray &rPr = {})
 {
     return "<w:r>" + rPr + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The paragraphs of a document after the calls, read back from its bytes.
@@ -204,7 +199,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"Медкарта.dotx"_s), bytes));
+        QVERIFY(WriteWhole(dir.filePath(u"Медкарта.dotx"_s), bytes));
         TOfficeJob job;
         job.Template = u"Медкарта.dot"_s;
         bool filledCalled = false;
@@ -255,7 +250,7 @@ private slots:
     void jobSavesAndOpens()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"Медкарта.dotx"_s), WordTemplate(para(run("[FIO]")))));
+        QVERIFY(WriteWhole(dir.filePath(u"Медкарта.dotx"_s), WordTemplate(para(run("[FIO]")))));
         SetExportFolder(dir.filePath(u"out"_s));
         QList<QUrl> opened;
         SetDocumentOpener([&](const QUrl &url) {
@@ -287,7 +282,7 @@ private slots:
     void unwritableExportFolder()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"Медкарта.dotx"_s), WordTemplate(para(run("x")))));
+        QVERIFY(WriteWhole(dir.filePath(u"Медкарта.dotx"_s), WordTemplate(para(run("x")))));
         const QString locked = dir.filePath(u"locked"_s);
         QVERIFY(QDir().mkdir(locked));
         QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -411,7 +406,7 @@ private slots:
         QCOMPARE(opened, 0);
 
         sink.clear();
-        QVERIFY(writeFile(dir.filePath(u"Медкарта.dotx"_s), WordTemplate(para(run("[FIO]")))));
+        QVERIFY(WriteWhole(dir.filePath(u"Медкарта.dotx"_s), WordTemplate(para(run("[FIO]")))));
         bool sawStopEnabled = false;
         RunWordJob(
             u"Медкарта.dot"_s, QString(),

@@ -4,6 +4,7 @@
 #include "handbook/model/soundpanel.h"
 
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,6 @@ QByteArray fixture()
 {
     QFile f(kSpeech);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 int codeOf(const std::function<void()> &f)
@@ -74,7 +68,7 @@ QString TestMpegPlayer::longRecording()
 {
     const QString path = m_tmp.filePath(QStringLiteral("long.mp3"));
     if (!QFile::exists(path))
-        writeBytes(path, fixture().repeated(40));
+        writeFile(path, fixture().repeated(40));
     return path;
 }
 
@@ -187,7 +181,7 @@ void TestMpegPlayer::badInput()
     QFETCH(QByteArray, bytes);
     QFETCH(int, code);
     const QString path = m_tmp.filePath(QStringLiteral("bad.mp3"));
-    writeBytes(path, bytes);
+    writeFile(path, bytes);
     TMPEGPlayer player;
     usePcm(player, QStringLiteral("bad.pcm"));
     player.Load();
@@ -304,7 +298,7 @@ void TestMpegPlayer::panelMessagesAndDisc()
     QVERIFY(player.IsPlaying());
 
     // A file that is no recording: the error box, and the panel stopped.
-    writeBytes(disc.filePath(QStringLiteral("b.mp3")), "not a recording");
+    writeFile(disc.filePath(QStringLiteral("b.mp3")), "not a recording");
     panel.SetItem(true, QStringLiteral("b.mp3"), QStringLiteral("Лекции 2"));
     panel.Command(TSoundCommand::Play);
     QCOMPARE(sink.entries.size(), 1);

@@ -16,6 +16,7 @@
 #include "common/model/scramblefile.h"
 
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -87,18 +88,12 @@ P=Gels.
 I=3
 )";
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 bool writeScrambled(const QString &dir, const QString &name, const char16_t *text)
 {
     QByteArray b = Cp1251::encode(QString::fromUtf16(text));
     b.replace("\n", "\r\n");
     const QString plain = dir + u"/plain.tmp"_s;
-    return writeFile(plain, b) && ScrambleFile(plain, dir + u'/' + name, true) && QFile::remove(plain);
+    return WriteWhole(plain, b) && ScrambleFile(plain, dir + u'/' + name, true) && QFile::remove(plain);
 }
 
 QStringList rows(const TRubricListModel *m)

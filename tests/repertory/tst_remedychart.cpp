@@ -7,6 +7,7 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/scramblefile.h"
+#include "testfiles.h"
 
 #include <QImage>
 #include <QPainter>
@@ -78,12 +79,6 @@ H=1
     return text;
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 // "name cnt summ s4,s3,s2,s1,other" per bar, "*" after a marked one.
 QString barLines(const TRemedyChart &chart)
 {
@@ -128,11 +123,11 @@ private slots:
     {
         QByteArray bytes = Cp1251::encode(fixtureText());
         bytes.replace("\n", "\r\n");
-        QVERIFY(writeFile(m_dir.filePath(u"o.txt"_s), bytes));
+        QVERIFY(WriteWhole(m_dir.filePath(u"o.txt"_s), bytes));
         QVERIFY(ScrambleFile(m_dir.filePath(u"o.txt"_s), m_dir.filePath(u"rubrica.dat"_s), true));
-        QVERIFY(writeFile(m_dir.filePath(u"t.txt"_s), Cp1251::encode(u"###\r\nC=Грипп\r\nH=0\r\nP=Gels., Bry.\r\nI=32\r\n"_s)));
+        QVERIFY(WriteWhole(m_dir.filePath(u"t.txt"_s), Cp1251::encode(u"###\r\nC=Грипп\r\nH=0\r\nP=Gels., Bry.\r\nI=32\r\n"_s)));
         QVERIFY(ScrambleFile(m_dir.filePath(u"t.txt"_s), m_dir.filePath(u"rubrica_t.dat"_s), true));
-        QVERIFY(writeFile(m_dir.filePath(u"preparations_class.ini"_s), Cp1251::encode(u"acon=РП\r\nzinc=РП\r\n"_s)));
+        QVERIFY(WriteWhole(m_dir.filePath(u"preparations_class.ini"_s), Cp1251::encode(u"acon=РП\r\nzinc=РП\r\n"_s)));
         m_set.LoadAll(m_dir.path());
         QVERIFY(page().Installed && m_set.Page(1).Installed);
     }
@@ -357,7 +352,7 @@ private slots:
             QSKIP("datatool is not built");
         QTemporaryDir out;
         const QString caseFile = out.filePath(u"c.dbs"_s);
-        QVERIFY(writeFile(caseFile, "1*0*-1\r\n1*1*-1\r\nt:0*-1*-1\r\n"));
+        QVERIFY(WriteWhole(caseFile, "1*0*-1\r\n1*1*-1\r\nt:0*-1*-1\r\n"));
         auto run = [&](const QStringList &args, int *code = nullptr) {
             QProcess p;
             p.start(datatool, QStringList{u"repertorize"_s, m_dir.path(), caseFile} + args);
@@ -382,7 +377,7 @@ private slots:
         QVERIFY(red);
 
         // One page: the name as given; a PDF; a suffix neither PNG nor PDF.
-        QVERIFY(writeFile(caseFile, "1*0*-1\r\n"));
+        QVERIFY(WriteWhole(caseFile, "1*0*-1\r\n"));
         run({u"--chart"_s, out.filePath(u"one.pdf"_s)}, &code);
         QCOMPARE(code, 0);
         QFile pdf(out.filePath(u"one.pdf"_s));

@@ -4,6 +4,7 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/scramblefile.h"
+#include "testfiles.h"
 
 #include <QCollator>
 #include <QProcess>
@@ -101,12 +102,6 @@ QString scoreLines(const TRepertoryPage &p)
     return lines.join(u'|');
 }
 
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 QByteArray crlf(const char16_t *text)
 {
     QByteArray b = Cp1251::encode(QString::fromUtf16(text));
@@ -140,11 +135,11 @@ private slots:
     void initTestCase()
     {
         const QString dir = m_dir.path();
-        QVERIFY(writeFile(dir + u"/o.txt"_s, crlf(OrvelText)));
-        QVERIFY(writeFile(dir + u"/t.txt"_s, crlf(TamskText)));
+        QVERIFY(WriteWhole(dir + u"/o.txt"_s, crlf(OrvelText)));
+        QVERIFY(WriteWhole(dir + u"/t.txt"_s, crlf(TamskText)));
         QVERIFY(ScrambleFile(dir + u"/o.txt"_s, dir + u"/rubrica.dat"_s, true));
         QVERIFY(ScrambleFile(dir + u"/t.txt"_s, dir + u"/rubrica_t.dat"_s, true));
-        QVERIFY(writeFile(dir + u"/preparations_class.ini"_s,
+        QVERIFY(WriteWhole(dir + u"/preparations_class.ini"_s,
                           Cp1251::encode(u"acon=РП\r\nbell=РП СВП\r\ncalc=ОВП\r\nnux-v=РП\r\n"_s)));
         m_set.LoadAll(dir);
         QVERIFY(m_set.Page(0).Installed && m_set.Page(1).Installed);
@@ -191,7 +186,7 @@ private slots:
         for (const char *r : {"a, b\r\nI=14", "a, b\r\nI=14", "a\r\nI=1"})
             text += QByteArray("###\r\nC=r\r\nH=1\r\nP=") + r + "\r\n";
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"rubrica.ini"_s), text));
+        QVERIFY(WriteWhole(dir.filePath(u"rubrica.ini"_s), text));
         TRepertorySet set;
         QVERIFY(ScrambleFile(dir.filePath(u"rubrica.ini"_s), dir.filePath(u"rubrica.dat"_s), true));
         set.LoadAll(dir.path());
@@ -371,7 +366,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("1*0*-1\r\nt:0*0*-1\r\n"));
         f.close();
-        QVERIFY(writeFile(path, "1*0*-1\n\r\n\nt:0*0*-1"));
+        QVERIFY(WriteWhole(path, "1*0*-1\n\r\n\nt:0*0*-1"));
         QStringList ids;
         QVERIFY(ReadCaseFile(path, &ids, &error));
         QCOMPARE(ids, (QStringList{u"1*0*-1"_s, u"t:0*0*-1"_s}));
@@ -393,7 +388,7 @@ private slots:
         if (!QFile::exists(datatool))
             QSKIP("datatool is not built");
         const QString caseFile = m_dir.filePath(u"c.dbs"_s);
-        QVERIFY(writeFile(caseFile, "1*0*-1\r\n\r\n1*1*-1\r\n3*0*-1\r\nt:0*0*-1\r\n"));
+        QVERIFY(WriteWhole(caseFile, "1*0*-1\r\n\r\n1*1*-1\r\n3*0*-1\r\nt:0*0*-1\r\n"));
         auto run = [&](const QStringList &args) {
             QProcess p;
             p.start(datatool, args);
@@ -407,7 +402,7 @@ private slots:
                       u"--unused"_s, u"t:0*0*-1"_s}),
                  u"[По Орвелу]\nacon\t2\t4\t0\t3,1,2\nbell\t2\t4\t0\t1,3,3\n[По Тамску]\n"_s);
         // A remedy named twice in a rubric: one match, its highest grade.
-        QVERIFY(writeFile(caseFile, "1*3*-1\r\n1*3*0\r\n"));
+        QVERIFY(WriteWhole(caseFile, "1*3*-1\r\n1*3*0\r\n"));
         QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile}),
                  u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\nacon\t1\t3\t0*1*0*0\t3,0\n"_s);
         QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile, u"--full"_s}), u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\n"_s);

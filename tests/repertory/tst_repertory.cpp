@@ -8,6 +8,7 @@
 #include "common/model/globalvar.h"
 #include "common/model/scramblefile.h"
 #include "common/model/tempfolder.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -30,12 +31,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 // A small repertory with two sections, a comment, dash-indented lists and an
@@ -174,7 +169,7 @@ private slots:
         plain.replace("\n", "\r\n");
         QByteArray scrambled = plain;
         ScrambleBytes(scrambled, true);
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("rubrica.dat")), scrambled));
+        QVERIFY(WriteWhole(dir.filePath(QStringLiteral("rubrica.dat")), scrambled));
         TRepertorySet set;
         set.LoadAll(dir.path());
         const TRepertory &loaded = set.Page(0).Repertory;
@@ -393,7 +388,7 @@ private slots:
         t.LoadRemedyLists(none, none, none);  // missing files: empty lists
         QVERIFY(t.ClassLines.isEmpty() && t.RemedyList.isEmpty());
         const QString path = dir.filePath(QStringLiteral("c.ini"));
-        QVERIFY(writeFile(path, Cp1251::encode(QStringLiteral("acon=РП СВП\r\ncalc=ОВП\r\nbell\r\n"))));
+        QVERIFY(WriteWhole(path, Cp1251::encode(QStringLiteral("acon=РП СВП\r\ncalc=ОВП\r\nbell\r\n"))));
         t.LoadRemedyLists(QString(), QString(), path);
         QVERIFY(t.RemedyInClass(QStringLiteral("acon"), QStringLiteral("СВП")));
         QVERIFY(!t.RemedyInClass(QStringLiteral("calc"), QStringLiteral("РП")));
@@ -407,10 +402,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString plain = dir.filePath(QStringLiteral("plain.txt"));
-        QVERIFY(writeFile(plain, Cp1251::encode(QStringLiteral("###\r\nC=Боль\r\nH=0\r\n"))));
+        QVERIFY(WriteWhole(plain, Cp1251::encode(QStringLiteral("###\r\nC=Боль\r\nH=0\r\n"))));
         QVERIFY(ScrambleFile(plain, dir.filePath(QStringLiteral("rubrica.dat")), true));
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("rubrica.ini")), "[CARTS]\r\nCATLAST=x\r\n"));
-        QVERIFY(writeFile(dir.filePath(QStringLiteral("preparations.ini")), "acon\r\nbell\r\n"));
+        QVERIFY(WriteWhole(dir.filePath(QStringLiteral("rubrica.ini")), "[CARTS]\r\nCATLAST=x\r\n"));
+        QVERIFY(WriteWhole(dir.filePath(QStringLiteral("preparations.ini")), "acon\r\nbell\r\n"));
         // The plain text is unscrambled in memory: no file appears anywhere.
         const auto listing = [&] {
             return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
