@@ -62,7 +62,6 @@ void TSoundPanel::SetItem(bool selected, const QString &sound, const QString &cd
 {
     stop();
     m_selected = selected;
-    m_sound = sound;
     m_cd = cd;
     Files = selected ? SplitSoundList(sound) : QStringList();
     Current = Files.isEmpty() ? -1 : 0;
@@ -99,7 +98,7 @@ void TSoundPanel::play()
         }
         if (!m_selected)
             return;
-        if (SplitSoundList(m_sound).isEmpty()) {
+        if (Files.isEmpty()) {
             ShowInfo(QStringLiteral("Звуковое сопровождение не указано."));
             if (FocusList)
                 FocusList();

@@ -64,6 +64,6 @@ private:
 
     TMPEGPlayer &m_player;
     bool m_selected = false;
-    QString m_sound, m_cd;
+    QString m_cd;
     bool m_applyingTick = false;
 };
