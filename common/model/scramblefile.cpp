@@ -207,3 +207,9 @@ QString ScrambledPathOf(const QString &plainPath)
         return plainPath + QStringLiteral(".dat");
     return plainPath.left(plainPath.size() - suffix.size()) + QStringLiteral("dat");
 }
+
+bool WriteScrambled(const QString &target, QByteArray plain, QString *error)
+{
+    ScrambleBytes(plain, true);
+    return WriteFileAtomic(target, plain, error);
+}

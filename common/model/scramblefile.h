@@ -18,5 +18,10 @@ bool UnscrambleToMemory(const QString &source, QByteArray &plain);
 // Scrambles or unscrambles bytes in place, starting at key position 0.
 void ScrambleBytes(QByteArray &bytes, bool scramble);
 
+// Scrambles plain in memory and writes it to target atomically: no plain copy
+// on disk, and on failure (full disk, no folder) the old target stays and
+// *error gets the system's reason.
+bool WriteScrambled(const QString &target, QByteArray plain, QString *error = nullptr);
+
 // The plain-file / scrambled-file naming: the same name with the extension ".dat".
 QString ScrambledPathOf(const QString &plainPath);

@@ -7,7 +7,6 @@
 #include "common/model/delutil.h"
 #include "common/model/globalvar.h"
 #include "common/model/randomutil.h"
-#include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
 #include "common/model/textutil.h"
 
@@ -92,10 +91,8 @@ THandbookTree::Node *AddFragment(THandbookTree &tree, const QString &dataFolder,
     // ever lands on the disk, and a full disk leaves no half file.
     const QString path = HandbookContent::ContentPath(dataFolder, item.Link);
     QDir().mkpath(favouritesFolder(dataFolder));
-    QByteArray bytes = Cp1251::encode(FragmentText(text));
-    ScrambleBytes(bytes, true);
     QString reason;
-    if (!WriteFileAtomic(path, bytes, &reason)) {
+    if (!WriteScrambled(path, Cp1251::encode(FragmentText(text)), &reason)) {
         LastDataError() = QStringLiteral("Ошибка копирования данных в файл: \"") + path + QStringLiteral("\".");
         if (error)
             *error = LastDataError();

@@ -7,7 +7,6 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/messages.h"
-#include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
 
 #include <QDir>
@@ -35,10 +34,8 @@ bool readSource(const QString &path, QStringList &lines, QString *error)
 
 bool writeScrambled(const QString &outDir, const QString &plainName, const QByteArray &plain, QString *error)
 {
-    QByteArray bytes = plain;
-    ScrambleBytes(bytes, true);
     const QString path = ScrambledPathOf(outDir + u'/' + plainName);
-    if (!WriteFileAtomic(path, bytes)) {
+    if (!WriteScrambled(path, plain)) {
         *error = QStringLiteral("cannot write \"") + path + u'"';
         return false;
     }

@@ -37,9 +37,8 @@ bool readUtf8Lines(const QString &path, QStringList *lines, QString *error)
 // A content or catalogue file: scrambled in memory and written atomically.
 bool writeScrambledBytes(const QString &target, QByteArray bytes, QString *error)
 {
-    ScrambleBytes(bytes, true);
     QString reason;
-    if (!QDir().mkpath(QFileInfo(target).path()) || !WriteFileAtomic(target, bytes, &reason)) {
+    if (!QDir().mkpath(QFileInfo(target).path()) || !WriteScrambled(target, bytes, &reason)) {
         *error = QStringLiteral("cannot write \"") + target + QStringLiteral("\": ") + reason;
         return false;
     }

@@ -149,9 +149,8 @@ bool writeScrambled(const QStringList &text, const QString &target, QString *err
     QByteArray bytes;
     for (const QString &l : text)
         bytes += Cp1251::encode(l) + "\r\n";
-    ScrambleBytes(bytes, true);
     QString reason;
-    if (!WriteFileAtomic(target, bytes, &reason)) {
+    if (!WriteScrambled(target, bytes, &reason)) {
         *error = QStringLiteral("cannot write \"") + target + QStringLiteral("\": ") + reason;
         return false;
     }

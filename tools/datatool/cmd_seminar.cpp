@@ -142,11 +142,11 @@ bool buildDemoSeminar(const QString &demoDir, const QString &outDir, QString *er
         *error = QStringLiteral("cannot read \"") + templ.fileName() + u'"';
         return false;
     }
-    QByteArray plain = rtfBytes(QString::fromUtf8(templ.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                    .replace(u'\n', QStringLiteral("\r\n")));
-    ScrambleBytes(plain, true);
+    const QByteArray plain = rtfBytes(QString::fromUtf8(templ.readAll())
+                                          .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                          .replace(u'\n', QStringLiteral("\r\n")));
     QString reason;
-    if (!WriteFileAtomic(outDir + QStringLiteral("/cart.templ"), plain, &reason)) {
+    if (!WriteScrambled(outDir + QStringLiteral("/cart.templ"), plain, &reason)) {
         *error = QStringLiteral("cannot write \"") + outDir + QStringLiteral("/cart.templ\": ") + reason;
         return false;
     }
