@@ -97,3 +97,10 @@ bool Cp1251::equalsNoCase(QStringView a, QStringView b)
             return false;
     return true;
 }
+
+QString Cp1251::decodeText(const QByteArray &bytes)
+{
+    if (hasUtf8Bom(bytes))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    return decode(bytes);
+}

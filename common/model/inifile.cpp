@@ -53,7 +53,7 @@ bool IniFile::load()
 void IniFile::parse(const QByteArray &bytes)
 {
     m_lines.clear();
-    const QString text = Cp1251::decode(bytes);
+    const QString text = Cp1251::decodeText(bytes);
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {

@@ -23,7 +23,7 @@ public:
     // Re-reads the file. False when it exists but cannot be read, or is
     // larger than MaxFileSize.
     bool load();
-    // Parses text already read (Windows-1251 bytes).
+    // Parses text already read (Windows-1251 bytes, or UTF-8 after a byte-order mark).
     void parse(const QByteArray &bytes);
     QByteArray serialize() const;
     // Writes the file atomically. False when it is write-protected or the write fails.
