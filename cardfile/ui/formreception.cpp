@@ -1,5 +1,6 @@
 #include "formreception.h"
 
+#include "complaintdelegate.h"
 #include "dialogexec.h"
 
 #include "cardfile/model/receptionitem.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTextOption>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,6 +54,24 @@ QPushButton *newButton(const QString &text, const char *name, const QString &hin
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
+}
+
+// Qt's wrapping at word boundaries looks for the end of a word before it
+// breaks a line inside it: over a text with a long run without blanks that
+// search is repeated for every line (a 1 MB run took minutes to lay out).
+// Such a text wraps anywhere instead; ordinary prose keeps its word wrapping.
+QTextOption::WrapMode wrapModeFor(const QString &text)
+{
+    constexpr qsizetype LongRun = 400;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'-') {
+            run = 0;
+        } else if (++run > LongRun) {
+            return QTextOption::WrapAnywhere;
+        }
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
 } // namespace
@@ -96,6 +116,9 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     GridComplaints->horizontalHeader()->setStretchLastSection(true);
     GridComplaints->verticalHeader()->setDefaultSectionSize(GridComplaints->fontMetrics().height() + 6);
     GridComplaints->setTabKeyNavigation(false);
+    // One line per complaint: no wrapping, and a delegate that paints only what fits.
+    GridComplaints->setWordWrap(false);
+    GridComplaints->setItemDelegate(new TComplaintDelegate(GridComplaints));
     GridComplaints->setEditTriggers(QAbstractItemView::AllEditTriggers);
     // Enter after a complaint goes on to the next row, as in a list being written.
     connect(GridComplaints->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
@@ -303,6 +326,7 @@ void TFormReception::ResetReception()
     TimeEdit->setTime(m_data.Time);
     ComboType->setCurrentIndex(m_data.Kind);
     MemoAnamnesis->clear();
+    MemoAnamnesis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_ques->ResetQuesGrid();
     EPreparationFind->clear();
     showComplaints();
@@ -321,6 +345,7 @@ void TFormReception::ShowReception(const TReceptionItem &reception, bool complai
     DateEdit->setDate(m_data.Date);
     TimeEdit->setTime(m_data.Time);
     SetTypeIndex(m_data.Kind);
+    MemoAnamnesis->setWordWrapMode(wrapModeFor(m_data.Anamnesis));
     MemoAnamnesis->setPlainText(m_data.Anamnesis);
     m_ques->LoadField(m_data.QuesFullText());
     // The modality marks of the analysis ride with their questioning rows,

@@ -142,6 +142,7 @@ private slots:
     void calendarLeavesFocusWhereItIsPut();
     void toolBarsFitTheMinimumSize();
     void keptLinesSurviveTheCardWindow();
+    void longComplaintSurvivesItsEditor();
 
 private:
     void makeCard(const QString &fio, const QString &category, const QString &num = QString());
@@ -1342,6 +1343,23 @@ void TestCardfileWindows::keptLinesSurviveTheCardWindow()
     m_main->ACT_EDITExecute();
     const QByteArray saved = readAll(dat);
     QVERIFY(saved.contains(Cp1251::encode(u"COMPLAINT=Головная боль, хуже\r\nутром и к вечеру\r\nANAMNES=\r\n"_s)));
+}
+
+// A complaint longer than a line field holds by default (32767 characters)
+// comes back whole from its cell editor.
+void TestCardfileWindows::longComplaintSurvivesItsEditor()
+{
+    const QString complaint = QString(40000, u'ж') + u"конец"_s;
+    VisitFixture v(complaint);
+    showActive(&v.rec);
+    v.rec.GridComplaints->setFocus();
+    v.rec.GridComplaints->setCurrentCell(0, 0);
+    v.rec.GridComplaints->editItem(v.rec.GridComplaints->item(0, 0));
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != v.rec.GridComplaints);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(v.complaints(), complaint);
+    v.rec.hide();
 }
 
 QTEST_MAIN(TestCardfileWindows)
