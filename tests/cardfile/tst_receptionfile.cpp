@@ -289,6 +289,13 @@ private slots:
             reader.finish();
             QCOMPARE(summary(pieces), summary(whole));
             QVERIFY(whole.Count() <= bytes.count("###"));
+            // Saving what was read, kept lines included, settles after one round.
+            TCartItem again, third;
+            ParseReceptions(SerializeReceptions(whole), again);
+            QCOMPARE(again.Count(), whole.Count());
+            const QByteArray twice = SerializeReceptions(again);
+            ParseReceptions(twice, third);
+            QCOMPARE(SerializeReceptions(third), twice);
         }
     }
 
