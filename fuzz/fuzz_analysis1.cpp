@@ -127,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FillAnalysisDocument(doc, result, progress, &b, notInstalled);
         check(result.ErrorTitle.isEmpty());
         check(doc.TemplateTableCount() == (notInstalled ? 1 : 4));
-        check(!doc.Save(nullptr).isEmpty());
+        // Packing is the office harness's work, and slow: once here is enough.
+        if (!notInstalled)
+            check(!doc.Save(nullptr).isEmpty());
     }
 
     // The commands on a loaded complex (the confirmations answer the first button).

@@ -24,18 +24,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = Fuzz::writeFile(QStringLiteral("case.dbs"), Fuzz::input(data, size));
-    QStringList ids;
-    QString error;
-    if (ReadCaseFile(path, &ids, &error)) {
-        // Written back, the case reads the same.
-        QStringList again;
-        if (WriteCaseFile(path, ids, &error) && ReadCaseFile(path, &again, &error) && again != ids)
-            std::abort();
-        if (g_set) {
-            g_set->SetCaseSymptoms(ids);
-            g_set->CaseSymptomLines(g_set->GetCaseSymptoms());
-        }
+    const QStringList ids = ParseCaseFile(Fuzz::input(data, size));
+    // Written back, the case reads the same.
+    if (ParseCaseFile(CaseFileBytes(ids)) != ids)
+        std::abort();
+    if (g_set) {
+        g_set->SetCaseSymptoms(ids);
+        g_set->CaseSymptomLines(g_set->GetCaseSymptoms());
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "readers/model/classification.h"
 #include "readers/model/readertree.h"
 
+#include <QBuffer>
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     Fuzz::init(false);
@@ -12,8 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    QByteArray bytes = Fuzz::input(data, size).toByteArray();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
     TReaderTree tree;
-    LoadClassification(tree, Fuzz::writeFile(QStringLiteral("icdviewdb.dat"), Fuzz::input(data, size)));
+    LoadClassification(tree, &in);
     tree.findContaining(QStringLiteral("бол"));
     for (int i = 0; i < tree.nodeCount() && i < 256; ++i) {
         tree.level(i);

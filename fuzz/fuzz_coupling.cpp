@@ -19,21 +19,19 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QList<QByteArray> files = Fuzz::splitFiles(Fuzz::input(data, size), 3);
-    Fuzz::writeFile(QStringLiteral("setwik.dat"), files[0]);
-    Fuzz::writeFile(QStringLiteral("setwik.ndx"), files[1]);
-    const QString rules = Fuzz::writeFile(QStringLiteral("preparations_cor.ini"), files[2]);
     TRemedyTables tables;
-    tables.LoadRemedyLists(QString(), rules, QString());
+    tables.LoadRemedyTexts({}, files[2], {});
     QStringList compare = {QStringLiteral("ars"), QStringLiteral("calc"), QStringLiteral("sulph'")};
     for (const bool all : {true, false}) {
         TCouplingModel model;
         model.Matches = [&](const QString &r, const QString &n) { return tables.RemedyMatchesBookName(r, n); };
         model.Open(QStringLiteral("calc"), all ? nullptr : &compare);
-        model.LoadBook(Fuzz::scratch(), 0);
+        model.LoadBookBytes(0, files[0], &files[1]);
         for (int i = 0; i < model.ItemCount() && i < 16; ++i) {
             QByteArray rtf;
             QString error;
-            if (model.ReadArticle(i, &rtf, &error)) {
+            // The RTF reader has a harness of its own: two articles are laid out here.
+            if (model.ReadArticle(i, &rtf, &error) && i < 2) {
                 QTextDocument doc;
                 TRtfReader::read(rtf, &doc, &error);
             }

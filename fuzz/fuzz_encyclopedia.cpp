@@ -17,14 +17,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QList<QByteArray> files = Fuzz::splitFiles(Fuzz::input(data, size), 2);
-    const QString dataPath = Fuzz::writeFile(QStringLiteral("mmpuredb.dat"), files[0]);
-    const QString sectionsPath = Fuzz::writeFile(QStringLiteral("mmpuredb.ndx"), files[1]);
     TEncyclopedia book;
-    book.load(dataPath, sectionsPath);
+    book.loadBytes(files[0], &files[1]);
     for (int i = 0; i < book.entryCount() && i < 16; ++i) {
         QByteArray rtf;
         QString error;
-        if (book.readArticle(i, &rtf, &error)) {
+        // The RTF reader has a harness of its own: two articles are laid out here.
+        if (book.readArticle(i, &rtf, &error) && i < 2) {
             QTextDocument doc;
             TRtfReader::read(rtf, &doc, &error);
         }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     THandbook book;
-    book.load(Fuzz::writeFile(QStringLiteral("pelmardb.dat"), Fuzz::input(data, size)));
+    book.loadBytes(Fuzz::input(data, size).toByteArray());
     const int nodes = book.tree().nodeCount();
     for (int n = -1; n < nodes && n < 64; ++n) {
         book.previousChapter(n);
@@ -24,11 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         book.previousPart(n);
         book.nextPart(n);
         if (n >= 0 && book.hasPage(n)) {
-            THandbook::pageFileText(book.page(n));
-            TMhtArchive mht;
-            mht.parse(book.page(n));
-            QString main;
-            mht.resources(&main);
+            const QByteArray page = book.page(n);
+            // The web archives have a harness of their own: a few pages are unpacked here.
+            if (n < 4) {
+                THandbook::pageFileText(page);
+                TMhtArchive mht;
+                mht.parse(page);
+                QString main;
+                mht.resources(&main);
+            }
         }
     }
     const int first = book.findFirst(QStringLiteral("Б"));

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    TAccessPassword pw(Fuzz::writeFile(QStringLiteral("user.sp"), Fuzz::input(data, size)));
-    pw.load();
+    TAccessPassword pw;
+    pw.loadBytes(Fuzz::input(data, size));
     return 0;
 }

@@ -14,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QList<QByteArray> files = Fuzz::splitFiles(Fuzz::input(data, size), 3);
     TRemedyTables t;
-    t.LoadRemedyLists(Fuzz::writeFile(QStringLiteral("preparations.ini"), files[0]),
-                      Fuzz::writeFile(QStringLiteral("preparations_cor.ini"), files[1]),
-                      Fuzz::writeFile(QStringLiteral("preparations_class.ini"), files[2]));
+    t.LoadRemedyTexts(files[0], files[1], files[2]);
     // Ask about a bounded number of the names the files hold.
     for (int i = 0; i < t.Correspondences.size() && i < 64; ++i) {
         const TPrepCorrect &c = t.Correspondences[i];

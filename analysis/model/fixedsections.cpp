@@ -54,9 +54,15 @@ int IndexOfName(const QString &name)
 
 int FixedSectionIndex(const QString &title)
 {
+    // Compared in place: asked for every row of a grid, building the 34
+    // titles each time cost more than the rest of the work.
+    const QStringView t(title);
     int found = -1;
-    for (int i = 0; i < FixedSections::Count; ++i)
-        if (title == FixedSections::Title(i))
+    for (int i = 0; i < FixedSections::Count; ++i) {
+        const QStringView name(sections[i].name), group(sections[i].group);
+        if (t.size() == name.size() + 1 + group.size() && t.startsWith(name) && t[name.size()] == u':'
+            && t.endsWith(group))
             found = i;
+    }
     return found;
 }

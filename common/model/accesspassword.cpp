@@ -63,8 +63,18 @@ bool TAccessPassword::load()
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize)
         return false;
-    const QByteArray stored = f.read(kMaxFileSize).trimmed();
-    if (f.error() != QFileDevice::NoError || !IsValidHash(stored))
+    const QByteArray bytes = f.read(kMaxFileSize);
+    return f.error() == QFileDevice::NoError && loadBytes(bytes);
+}
+
+bool TAccessPassword::loadBytes(QByteArrayView bytes)
+{
+    m_hash.clear();
+    m_read = false;
+    if (bytes.size() > kMaxFileSize)
+        return false;
+    const QByteArray stored = bytes.trimmed().toByteArray();
+    if (!IsValidHash(stored))
         return false;
     m_hash = stored;
     m_read = true;

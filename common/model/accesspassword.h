@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The access password of rubrica and kalvor. The file holds only a salted,
@@ -21,6 +22,8 @@ public:
     // Reads the file. False (and nothing held) when it is missing, unreadable
     // or does not hold a hash this program wrote.
     bool load();
+    // The same from the file's bytes in memory.
+    bool loadBytes(QByteArrayView bytes);
     bool isRead() const { return m_read; }
 
     // True when text (empty meaning the tab character) is the stored password.

@@ -26,6 +26,23 @@ QString resolve(const QString &file)
     return GlobalVar().dataDir() + u'/' + file;
 }
 
+// The whole file, or limit + 1 bytes of a longer one. Room is made for the
+// file as it is: a read of limit + 1 bytes would take that much memory for
+// each of the thousands of cards a folder lists.
+QByteArray readUpTo(QFile &f, qint64 limit)
+{
+    const qint64 size = qMin(f.size(), limit);
+    QByteArray bytes = f.read(size + 1);
+    // More than its size said: the file grows meanwhile; read on to the limit.
+    while (bytes.size() > size && bytes.size() <= limit) {
+        const QByteArray more = f.read(qMin<qint64>(64 << 10, limit + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return bytes;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path)
@@ -43,7 +60,7 @@ bool IniFile::load()
     // whole could take the machine's memory.
     if (!f.open(QIODevice::ReadOnly) || f.size() > MaxFileSize)
         return false;
-    const QByteArray bytes = f.read(MaxFileSize + 1);
+    const QByteArray bytes = readUpTo(f, MaxFileSize);
     if (f.error() != QFileDevice::NoError || bytes.size() > MaxFileSize)
         return false;
     parse(bytes);

@@ -6,11 +6,12 @@
 #include "common/model/cp1251.h"
 #include "common/model/messages.h"
 
-bool LoadClassification(TReaderTree &tree, const QString &path)
+namespace {
+
+// Reads the records of a file whose start reported status.
+bool fillTree(TReaderTree &tree, TReaderFile &file, TReaderFile::Status status)
 {
-    TReaderFile file;
-    tree.beginLoad();
-    if (file.open(path) == TReaderFile::Status::Ok) {
+    if (status == TReaderFile::Status::Ok) {
         TReaderRecord record;
         while (file.next(record))
             tree.addAtLevel(record.field3, Classification::MaxLevel, Cp1251::decode(record.text));
@@ -21,4 +22,22 @@ bool LoadClassification(TReaderTree &tree, const QString &path)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool LoadClassification(TReaderTree &tree, const QString &path)
+{
+    TReaderFile file;
+    tree.beginLoad();
+    const TReaderFile::Status status = file.open(path);
+    return fillTree(tree, file, status);
+}
+
+bool LoadClassification(TReaderTree &tree, QIODevice *device)
+{
+    TReaderFile file;
+    tree.beginLoad();
+    const TReaderFile::Status status = file.start(device);
+    return fillTree(tree, file, status);
 }

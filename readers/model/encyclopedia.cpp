@@ -8,6 +8,7 @@
 #include "common/model/rtfreader.h"
 #include "common/model/textutil.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHash>
 
@@ -16,7 +17,17 @@
 
 namespace {
 constexpr qint64 ChunkSize = 64 * 1024;
+
+// Starts file on the bytes when they are given, otherwise on the file at path.
+TReaderFile::Status startReader(TReaderFile &file, const QString &path, const QByteArray *data, QBuffer &memory)
+{
+    if (!data)
+        return file.open(path);
+    memory.setData(*data);
+    memory.open(QIODevice::ReadOnly);
+    return file.start(&memory);
 }
+} // namespace
 
 TEncyclopedia::TEncyclopedia() = default;
 TEncyclopedia::~TEncyclopedia() = default;
@@ -29,37 +40,50 @@ QString TEncyclopedia::sectionsPathOf(const QString &dataPath)
 
 void TEncyclopedia::load(const QString &dataPath, const QString &sectionsPath)
 {
+    const Source sections{sectionsPath};
+    loadFrom(Source{dataPath}, QFileInfo::exists(sectionsPath) ? &sections : nullptr);
+}
+
+void TEncyclopedia::loadBytes(const QByteArray &data, const QByteArray *sections)
+{
+    const Source index{QString(), sections};
+    loadFrom(Source{QString(), &data}, sections ? &index : nullptr);
+}
+
+void TEncyclopedia::loadFrom(const Source &data, const Source *sections)
+{
     m_entries.clear();
     m_stream.reset();
     QStringList names;
-    QList<QStringList> sections;
+    QList<QStringList> lists;
     // What the files make the loader allocate is bounded by their sizes;
     // should that still not fit, the file is reported, never the program ended.
     try {
-        if (loadEntries(dataPath, &names) && QFileInfo::exists(sectionsPath))
-            loadSections(sectionsPath, names, &sections);
+        if (loadEntries(data, &names) && sections)
+            loadSections(*sections, names, &lists);
     } catch (const std::bad_alloc &) {
         m_entries.clear();
         m_stream.reset();
         names.clear();
-        sections.clear();
+        lists.clear();
         ShowError(errorCaption(), TReaderFile::outOfMemoryText(TReaderFile::dataKind()));
     }
     m_tree.beginLoad();
     for (int i = 0; i < names.size(); ++i) {
         const int node = m_tree.addNode(-1, names[i], 0, i);
-        if (i < sections.size())
-            for (const QString &s : std::as_const(sections[i]))
+        if (i < lists.size())
+            for (const QString &s : std::as_const(lists[i]))
                 m_tree.addNode(node, s, 1, i);
     }
     m_tree.endLoad();
 }
 
-bool TEncyclopedia::loadEntries(const QString &path, QStringList *names)
+bool TEncyclopedia::loadEntries(const Source &source, QStringList *names)
 {
     {
         TReaderFile file;
-        if (file.open(path) == TReaderFile::Status::Ok) {
+        QBuffer memory;
+        if (startReader(file, source.path, source.data, memory) == TReaderFile::Status::Ok) {
             TReaderRecord r;
             while (file.next(r)) {
                 names->append(Cp1251::decode(r.text));
@@ -73,7 +97,14 @@ bool TEncyclopedia::loadEntries(const QString &path, QStringList *names)
             return false;
         }
     }
-    auto stream = std::make_unique<QFile>(path);
+    std::unique_ptr<QIODevice> stream;
+    if (source.data) {
+        auto memory = std::make_unique<QBuffer>();
+        memory->setData(*source.data);
+        stream = std::move(memory);
+    } else {
+        stream = std::make_unique<QFile>(source.path);
+    }
     if (!stream->open(QIODevice::ReadOnly)) {
         ShowError(QString(), stream->errorString());
         return false;
@@ -82,7 +113,7 @@ bool TEncyclopedia::loadEntries(const QString &path, QStringList *names)
     return true;
 }
 
-bool TEncyclopedia::loadSections(const QString &path, const QStringList &names, QList<QStringList> *sections)
+bool TEncyclopedia::loadSections(const Source &source, const QStringList &names, QList<QStringList> *sections)
 {
     QHash<QString, int> firstEntry;
     for (int i = names.size() - 1; i >= 0; --i)
@@ -92,7 +123,8 @@ bool TEncyclopedia::loadSections(const QString &path, const QStringList &names, 
     QList<int> namedBy(m_entries.size(), 0);
     {
         TReaderFile file;
-        if (file.open(path) == TReaderFile::Status::Ok) {
+        QBuffer memory;
+        if (startReader(file, source.path, source.data, memory) == TReaderFile::Status::Ok) {
             TReaderRecord r;
             while (file.next(r)) {
                 const auto it = firstEntry.constFind(Cp1251::decode(r.text));
@@ -109,22 +141,26 @@ bool TEncyclopedia::loadSections(const QString &path, const QStringList &names, 
         }
     }
     m_entries = offsets;
-    QFile stream(path);
-    if (!stream.open(QIODevice::ReadOnly)) {
-        ShowError(QString(), stream.errorString());
-        return false;
-    }
     QByteArray data;
-    try {
-        data = stream.readAll();
-    } catch (const std::bad_alloc &) {
-        data.clear();
-    }
-    if (stream.error() != QFileDevice::NoError || data.size() != stream.size()) {
-        ShowError(QString(), stream.error() != QFileDevice::NoError
-                                 ? stream.errorString()
-                                 : TReaderFile::outOfMemoryText(TReaderFile::sectionsKind()));
-        return false;
+    if (source.data) {
+        data = *source.data;
+    } else {
+        QFile stream(source.path);
+        if (!stream.open(QIODevice::ReadOnly)) {
+            ShowError(QString(), stream.errorString());
+            return false;
+        }
+        try {
+            data = stream.readAll();
+        } catch (const std::bad_alloc &) {
+            data.clear();
+        }
+        if (stream.error() != QFileDevice::NoError || data.size() != stream.size()) {
+            ShowError(QString(), stream.error() != QFileDevice::NoError
+                                     ? stream.errorString()
+                                     : TReaderFile::outOfMemoryText(TReaderFile::sectionsKind()));
+            return false;
+        }
     }
     // A list is read and split once, however many entries point at it. What
     // all the lists may put into the tree is bounded by the file's size: the

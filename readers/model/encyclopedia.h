@@ -33,6 +33,8 @@ public:
     // Loads the entries and, when sectionsPath names an existing file, their
     // sections; fills the tree. Errors are shown as they occur.
     void load(const QString &dataPath, const QString &sectionsPath);
+    // The same from the files' bytes in memory (sections null: no sections file).
+    void loadBytes(const QByteArray &data, const QByteArray *sections);
 
     // Whether a file that ends inside its records counts as complete: the
     // records read before the end are kept, the articles stay readable and
@@ -60,11 +62,18 @@ public:
     int findNext(int selectedNode, const QString &typed) const;
 
 private:
-    bool loadEntries(const QString &path, QStringList *names);
-    bool loadSections(const QString &path, const QStringList &names, QList<QStringList> *sections);
+    // A file to read: its bytes when data is given, otherwise the file at path.
+    struct Source
+    {
+        QString path;
+        const QByteArray *data = nullptr;
+    };
+    void loadFrom(const Source &data, const Source *sections);
+    bool loadEntries(const Source &source, QStringList *names);
+    bool loadSections(const Source &source, const QStringList &names, QList<QStringList> *sections);
 
     TReaderTree m_tree;
     QList<EntryOffsets> m_entries;
-    std::unique_ptr<QFile> m_stream;
+    std::unique_ptr<QIODevice> m_stream;
     bool m_stopAtEnd = false;
 };

@@ -7,6 +7,7 @@
 #include "common/model/markup.h"
 #include "common/model/messages.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <cstring>
@@ -31,10 +32,20 @@ int digitAt(const QByteArray &text, int i)
 
 bool THandbook::load(const QString &path)
 {
+    return loadFile(path, nullptr);
+}
+
+bool THandbook::loadBytes(const QByteArray &data)
+{
+    return loadFile(QString(), &data);
+}
+
+bool THandbook::loadFile(const QString &path, const QByteArray *data)
+{
     // What a file makes the loader allocate is bounded by its size; should
     // that still not fit, the file is reported, never the program ended.
     try {
-        return loadFile(path);
+        return readFile(path, data);
     } catch (const std::bad_alloc &) {
         m_pages.clear();
         m_data.clear();
@@ -45,7 +56,7 @@ bool THandbook::load(const QString &path)
     }
 }
 
-bool THandbook::loadFile(const QString &path)
+bool THandbook::readFile(const QString &path, const QByteArray *data)
 {
     m_pages.clear();
     m_data.clear();
@@ -53,7 +64,12 @@ bool THandbook::loadFile(const QString &path)
     QList<IndexEntry> index;
     {
         TReaderFile file;
-        if (file.open(path) == TReaderFile::Status::Ok) {
+        QBuffer memory;
+        if (data) {
+            memory.setData(*data);
+            memory.open(QIODevice::ReadOnly);
+        }
+        if ((data ? file.start(&memory) : file.open(path)) == TReaderFile::Status::Ok) {
             TReaderRecord r;
             while (file.next(r))
                 index.append({r.text, r.field3});
@@ -69,7 +85,9 @@ bool THandbook::loadFile(const QString &path)
     // is bounded by the file's size.
     QFile stream(path);
     QString error;
-    if (!stream.open(QIODevice::ReadOnly)) {
+    if (data) {
+        m_data = *data;
+    } else if (!stream.open(QIODevice::ReadOnly)) {
         error = stream.errorString();
     } else {
         try {

@@ -26,6 +26,8 @@ public:
     // Loads the file; errors are shown with the record number. Returns false
     // on error (the nodes read before a damaged page stay).
     bool load(const QString &path);
+    // The same from the file's bytes in memory.
+    bool loadBytes(const QByteArray &data);
 
     // The page of a node (a TItem), empty when it has none.
     bool hasPage(int node) const;
@@ -52,7 +54,9 @@ public:
     int findNext(int selected, const QString &typed) const;
 
 private:
-    bool loadFile(const QString &path);
+    // From data when it is given, otherwise from the file at path.
+    bool loadFile(const QString &path, const QByteArray *data);
+    bool readFile(const QString &path, const QByteArray *data);
     int firstNode() const;
     // The chapter step places before or after the one holding selected; -1 past the ends.
     int chapterNeighbour(int selected, int step) const;

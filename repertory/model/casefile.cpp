@@ -36,21 +36,32 @@ bool ReadCaseFile(const QString &path, QStringList *ids, QString *error)
         *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
         return false;
     }
-    ids->clear();
-    for (const QString &line : TRemedyTables::SplitTextLines(Cp1251::decode(bytes)))
-        if (!line.isEmpty())
-            ids->append(line);
+    *ids = ParseCaseFile(bytes);
     return true;
 }
 
-bool WriteCaseFile(const QString &path, const QStringList &ids, QString *error)
+QStringList ParseCaseFile(QByteArrayView bytes)
+{
+    QStringList ids;
+    for (const QString &line : TRemedyTables::SplitTextLines(Cp1251::decode(bytes.data(), bytes.size())))
+        if (!line.isEmpty())
+            ids.append(line);
+    return ids;
+}
+
+QByteArray CaseFileBytes(const QStringList &ids)
 {
     QByteArray bytes;
     for (const QString &id : ids)
         bytes += Cp1251::encode(id) + "\r\n";
+    return bytes;
+}
+
+bool WriteCaseFile(const QString &path, const QStringList &ids, QString *error)
+{
     // All or nothing: a failed write leaves the old file as it was.
     QString reason;
-    if (!WriteFileAtomic(path, bytes, &reason)) {
+    if (!WriteFileAtomic(path, CaseFileBytes(ids), &reason)) {
         *error = failure(u"Ошибка записи в файл: ", path, reason);
         return false;
     }

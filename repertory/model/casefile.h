@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -8,3 +10,7 @@
 // repertorization window shows.
 bool ReadCaseFile(const QString &path, QStringList *ids, QString *error);
 bool WriteCaseFile(const QString &path, const QStringList &ids, QString *error);
+
+// The same in memory: the identifiers of a file's bytes, and the bytes of a file.
+QStringList ParseCaseFile(QByteArrayView bytes);
+QByteArray CaseFileBytes(const QStringList &ids);

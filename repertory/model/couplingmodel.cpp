@@ -100,8 +100,24 @@ void TCouplingModel::LoadBook(const QString &dataDir, int module)
     m_book = std::make_unique<TEncyclopedia>();
     m_book->setStopAtEnd(true);
     m_book->load(path, IndexPathOf(path));
+    listBook();
+}
 
-    const bool sections = IsSectionTable(module);
+void TCouplingModel::LoadBookBytes(int module, const QByteArray &data, const QByteArray *index)
+{
+    CloseBook();
+    if (module < 0 || module >= DataModuleCount)
+        return;
+    m_module = module;
+    m_book = std::make_unique<TEncyclopedia>();
+    m_book->setStopAtEnd(true);
+    m_book->loadBytes(data, index);
+    listBook();
+}
+
+void TCouplingModel::listBook()
+{
+    const bool sections = IsSectionTable(m_module);
     const QString base = MatchName(BaseRemedy);
     QStringList compare;
     if (!ShowAll && CompareRemedies)

@@ -75,6 +75,8 @@ public:
     // Reads the book of a module from the data folder: the entries, then the
     // index. Errors are shown as they occur; what could be read stays.
     void LoadBook(const QString &dataDir, int module);
+    // The same from the book's bytes and its index's in memory (index null: none).
+    void LoadBookBytes(int module, const QByteArray &data, const QByteArray *index);
     // Closes the files and forgets the entries.
     void CloseBook();
     // Closes the files; the entries stay listed, their articles unread.
@@ -111,6 +113,9 @@ public:
     int FindEntry(const QString &typed, int from = 0) const;
 
 private:
+    // Lists the entries of the book just read.
+    void listBook();
+
     std::unique_ptr<TEncyclopedia> m_book;
     int m_module = -1;
 };

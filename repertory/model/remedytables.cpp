@@ -67,6 +67,22 @@ void TRemedyTables::LoadRemedyLists(const QString &remedyListFile, const QString
     ReadLines(remedyListFile, &RemedyList);
     ReadLines(correspondenceFile, &CorrespondenceLines);
     ReadLines(classFile, &ClassLines);
+    indexLists();
+}
+
+void TRemedyTables::LoadRemedyTexts(QByteArrayView remedyList, QByteArrayView correspondences, QByteArrayView classes)
+{
+    const auto lines = [](QByteArrayView bytes) {
+        return bytes.size() > MaxSideFile ? QStringList() : SplitTextLines(Cp1251::decode(bytes.data(), bytes.size()));
+    };
+    RemedyList = lines(remedyList);
+    CorrespondenceLines = lines(correspondences);
+    ClassLines = lines(classes);
+    indexLists();
+}
+
+void TRemedyTables::indexLists()
+{
     Correspondences.clear();
     for (const QString &line : std::as_const(CorrespondenceLines))
         Correspondences.append(ParseCorrespondence(line));

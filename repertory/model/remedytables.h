@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -32,6 +33,8 @@ class TRemedyTables
 public:
     // Fills the three lists; a file that cannot be read leaves its list empty.
     void LoadRemedyLists(const QString &remedyListFile, const QString &correspondenceFile, const QString &classFile);
+    // The same from the three files' bytes in memory.
+    void LoadRemedyTexts(QByteArrayView remedyList, QByteArrayView correspondences, QByteArrayView classes);
 
     // Whether a book's entry name is the repertory's remedy (cached per pair).
     bool RemedyMatchesBookName(const QString &remedy, const QString &bookName);
@@ -52,6 +55,8 @@ public:
     static TPrepCorrect ParseCorrespondence(const QString &line);
 
 private:
+    // Rebuilds what is derived from the three lists.
+    void indexLists();
     void indexClasses();
     QHash<QString, QList<int>> m_classIndex;  // name before the first "=" -> lines
 };

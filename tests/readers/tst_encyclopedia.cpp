@@ -77,6 +77,12 @@ class TestEncyclopedia : public QObject
         return m_data;
     }
 
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     QString articleText(TEncyclopedia &book, int entry)
     {
         QByteArray rtf;
@@ -115,6 +121,17 @@ private slots:
 
         QCOMPARE(book.entryOfNode(book.tree().topLevel()[1]), 1);
         QCOMPARE(book.entryOfNode(book.tree().node(book.tree().topLevel()[1]).children[2]), 1);
+
+        // The same book from its bytes in memory; without a sections file no entry has sections.
+        const QByteArray index = readAll(TEncyclopedia::sectionsPathOf(data));
+        TEncyclopedia inMemory;
+        inMemory.loadBytes(readAll(data), &index);
+        QVERIFY(sink.entries.isEmpty());
+        QCOMPARE(shape(inMemory.tree()), shape(book.tree()));
+        for (int i = 0; i < book.entryCount(); ++i)
+            QCOMPARE(articleText(inMemory, i), articleText(book, i));
+        inMemory.loadBytes(readAll(data), nullptr);
+        QCOMPARE(shape(inMemory.tree()), u"Аконит,Апис,Акация,Белладонна"_qs);
     }
 
     void loadErrors_data()
@@ -151,13 +168,22 @@ private slots:
             f.close();
             data = writeFixture(m_dir, QStringLiteral("cut.dat"), all.left(4 + (4 + 7 + 4) + 4 + 3));
         }
-        TEncyclopedia book;
-        book.load(data, TEncyclopedia::sectionsPathOf(m_data));
-        QCOMPARE(sink.entries.size(), 1);
-        QCOMPARE(sink.entries[0].caption, QStringLiteral("Загрузка"));
-        QCOMPARE(sink.entries[0].text, error);
-        QCOMPARE(shape(book.tree()), tree);
-        QCOMPARE(book.canShowArticles(), articles);
+        // From the files and from their bytes in memory alike.
+        for (const bool memory : {false, true}) {
+            sink.entries.clear();
+            TEncyclopedia book;
+            if (memory) {
+                const QByteArray index = readAll(TEncyclopedia::sectionsPathOf(m_data));
+                book.loadBytes(readAll(data), &index);
+            } else {
+                book.load(data, TEncyclopedia::sectionsPathOf(m_data));
+            }
+            QCOMPARE(sink.entries.size(), 1);
+            QCOMPARE(sink.entries[0].caption, QStringLiteral("Загрузка"));
+            QCOMPARE(sink.entries[0].text, error);
+            QCOMPARE(shape(book.tree()), tree);
+            QCOMPARE(book.canShowArticles(), articles);
+        }
     }
 
     void nameSearch()

@@ -88,6 +88,14 @@ private slots:
         QVERIFY(node(u"Гастрит"_s) >= 0);  // markup tags removed
         QCOMPARE(m_book.page(node(u"Бронхит"_s)), QByteArray("p1"));
         QCOMPARE(m_book.page(node(u"Питание"_s)), QByteArray("p10"));  // ends at the first 0 byte
+
+        THandbook inMemory;
+        QVERIFY(inMemory.loadBytes(handbookFile(sampleNodes())));
+        QCOMPARE(inMemory.tree().nodeCount(), t.nodeCount());
+        for (int n = 0; n < t.nodeCount(); ++n) {
+            QCOMPARE(inMemory.tree().node(n).text, t.node(n).text);
+            QCOMPARE(inMemory.page(n), m_book.page(n));
+        }
     }
 
     void loadErrors_data()
@@ -124,13 +132,16 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, error);
         QFETCH(int, nodes);
-        RecordingSink sink;
-        THandbook book;
-        QVERIFY(!book.load(writeFixture(m_dir, QStringLiteral("bad.dat"), file)));
-        QCOMPARE(sink.entries.size(), 1);
-        QCOMPARE(sink.entries[0].caption, u"Загрузка файла"_s);
-        QCOMPARE(sink.entries[0].text, error);
-        QCOMPARE(book.tree().nodeCount(), nodes);
+        // From the file and from its bytes in memory alike.
+        for (const bool memory : {false, true}) {
+            RecordingSink sink;
+            THandbook book;
+            QVERIFY(!(memory ? book.loadBytes(file) : book.load(writeFixture(m_dir, QStringLiteral("bad.dat"), file))));
+            QCOMPARE(sink.entries.size(), 1);
+            QCOMPARE(sink.entries[0].caption, u"Загрузка файла"_s);
+            QCOMPARE(sink.entries[0].text, error);
+            QCOMPARE(book.tree().nodeCount(), nodes);
+        }
     }
 
     // Many records pointing at one page block: the block is held once,
