@@ -1,5 +1,7 @@
 #include "cp1251.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace {
@@ -100,7 +102,14 @@ bool Cp1251::equalsNoCase(QStringView a, QStringView b)
 
 QString Cp1251::decodeText(const QByteArray &bytes)
 {
-    if (hasUtf8Bom(bytes))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    return decode(bytes);
+    if (!hasUtf8Bom(bytes))
+        return decode(bytes);
+    // A mark in front of Windows-1251 text (an editor that added it without
+    // converting) must not turn the Cyrillic into replacement characters.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QByteArrayView rest(bytes.constData() + 3, bytes.size() - 3);
+    QString text = utf8(rest);
+    if (!utf8.hasError())
+        return text;
+    return decode(rest.data(), rest.size());
 }

@@ -12,7 +12,8 @@ public:
     static QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
     // A text file of ours as a text editor may have saved it: one that begins
     // with the UTF-8 byte-order mark is read as UTF-8 (the mark dropped),
-    // anything else as Windows-1251. Writing back always uses Windows-1251.
+    // anything else (a mark in front of text that is not UTF-8 included) as
+    // Windows-1251. Writing back always uses Windows-1251.
     static QString decodeText(const QByteArray &bytes);
     static bool hasUtf8Bom(const QByteArray &bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
     // Characters outside the code page become '?'.

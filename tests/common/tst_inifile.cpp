@@ -49,6 +49,12 @@ private slots:
         QTest::newRow("no trailing line break") << f << QStringLiteral("LAST") << QStringLiteral("tail") << QStringLiteral("no break");
         QTest::newRow("lf only") << QByteArray("[a]\nk=v\n") << QStringLiteral("a") << QStringLiteral("k") << QStringLiteral("v");
         QTest::newRow("missing key") << f << QStringLiteral("last") << QStringLiteral("nope") << QStringLiteral("<none>");
+        QTest::newRow("utf-8 after a byte-order mark")
+            << (QByteArray("\xEF\xBB\xBF") + QStringLiteral("[Пациент]\r\nФИО=Ёлкина").toUtf8())
+            << QStringLiteral("пациент") << QStringLiteral("фио") << QStringLiteral("Ёлкина");
+        QTest::newRow("byte-order mark before windows-1251 text")
+            << (QByteArray("\xEF\xBB\xBF") + cp(QStringLiteral("[Пациент]\r\nФИО=Ёлкина")))
+            << QStringLiteral("Пациент") << QStringLiteral("ФИО") << QStringLiteral("Ёлкина");
         const QString longValue(5000, u'ж');
         QTest::newRow("long value whole") << cp(QStringLiteral("[s]\r\nk=") + longValue) << QStringLiteral("s")
                                           << QStringLiteral("k") << longValue;
