@@ -25,6 +25,13 @@ public:
     virtual ~MessageSink() = default;
     // Shows a box and returns the button pressed (MB_Ok for plain boxes).
     virtual MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) = 0;
+    // A confirmation whose Enter answer is defaultButton (one of buttons).
+    // Sinks that know no default ask as show() does.
+    virtual MsgButton ask(const QString &caption, const QString &text, MsgButtons buttons, MsgButton defaultButton)
+    {
+        Q_UNUSED(defaultButton);
+        return show(MsgKind::Confirm, caption, text, buttons);
+    }
 };
 
 // The sink in use; nullptr restores the default one, which writes to stderr
@@ -38,3 +45,6 @@ void ShowWarning(const QString &text);
 void ShowInfo(const QString &text);
 // Sounds the default beep (in the sink), then asks; returns the button pressed.
 MsgButton AskConfirm(const QString &text, MsgButtons buttons);
+// The same with the button Enter presses; a question that discards stored
+// data makes the harmless answer the default.
+MsgButton AskConfirm(const QString &text, MsgButtons buttons, MsgButton defaultButton);

@@ -27,6 +27,18 @@ constexpr ButtonMap kButtons[] = {
 
 MsgButton MessageBoxSink::show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons)
 {
+    return run(kind, caption, text, buttons, MB_None);
+}
+
+MsgButton MessageBoxSink::ask(const QString &caption, const QString &text, MsgButtons buttons,
+                              MsgButton defaultButton)
+{
+    return run(MsgKind::Confirm, caption, text, buttons, defaultButton);
+}
+
+MsgButton MessageBoxSink::run(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                              MsgButton defaultButton)
+{
     QMessageBox box(QApplication::activeWindow());
     switch (kind) {
     case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
@@ -52,7 +64,7 @@ MsgButton MessageBoxSink::show(MsgKind kind, const QString &caption, const QStri
         if (buttons & b.ours) {
             QPushButton *btn = box.addButton(b.qt);
             btn->setText(QString::fromUtf16(b.text));
-            if (!first)
+            if (!first || b.ours == defaultButton)
                 first = btn;
         }
     }

@@ -7,4 +7,9 @@ class MessageBoxSink : public MessageSink
 {
 public:
     MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) override;
+    MsgButton ask(const QString &caption, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
+
+private:
+    MsgButton run(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                  MsgButton defaultButton);
 };

@@ -2,9 +2,22 @@
 
 MsgButton RecordingSink::show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons)
 {
-    entries.append({kind, caption, text});
+    entries.append({kind, caption, text, MB_None});
     if (!answers.isEmpty())
         return answers.takeFirst();
+    for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
+        if (buttons & b)
+            return static_cast<MsgButton>(b);
+    return MB_Ok;
+}
+
+MsgButton RecordingSink::ask(const QString &caption, const QString &text, MsgButtons buttons, MsgButton defaultButton)
+{
+    entries.append({MsgKind::Confirm, caption, text, defaultButton});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    if (buttons & defaultButton)
+        return defaultButton;
     for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
         if (buttons & b)
             return static_cast<MsgButton>(b);

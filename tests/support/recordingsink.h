@@ -15,12 +15,15 @@ public:
         MsgKind kind;
         QString caption;
         QString text;
+        MsgButton defaultButton = MB_None; // the Enter answer a question offered
     };
 
     RecordingSink() { SetMessageSink(this); }
     ~RecordingSink() override { SetMessageSink(nullptr); }
 
     MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) override;
+    // Once the script runs out, a question with a default gets the default (Enter).
+    MsgButton ask(const QString &caption, const QString &text, MsgButtons buttons, MsgButton defaultButton) override;
 
     QList<Entry> entries;
     QList<MsgButton> answers;
