@@ -99,8 +99,10 @@ TAnalysisList::TAnalysisList(Layout layout, QWidget *parent) : QListWidget(paren
     setItemDelegate(new TAnalysisListDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(layout != LayoutGrouped && layout != LayoutGraded && layout != LayoutMateria
-                        && layout != LayoutTitled);
+    // The result lists can hold thousands of rows of one height: with uniform
+    // sizes a changed row does not make the view measure every row again;
+    // the width comes from the widest row added (see the delegate).
+    setUniformItemSizes(layout != LayoutMateria && layout != LayoutTitled);
     setWordWrap(false);
     // Wrapped descriptions take their height from the width.
     if (layout == LayoutTitled)
@@ -134,6 +136,11 @@ QListWidgetItem *TAnalysisList::InsertRow(int at, const QString &text, bool head
     item->setFlags(flags);
     item->setData(HeaderRole, header);
     item->setToolTip(StripMarkup(text));
+    if (m_layout == LayoutGrouped || m_layout == LayoutGraded) {
+        QFont f = font();
+        f.setBold(true); // the active kind's list is drawn bold
+        m_widest = qMax(m_widest, MarkupItemWidth(text, f) + 60);
+    }
     insertItem(at, item);
     return item;
 }
@@ -268,6 +275,8 @@ QSize TAnalysisListDelegate::sizeHint(const QStyleOptionViewItem &option, const 
     }
     const QFontMetrics fm(option.font);
     const int h = qMax(fm.height() + 4, TAnalysisList::PictureSize + 4);
+    if (m_list->RowLayout() == TAnalysisList::LayoutGrouped || m_list->RowLayout() == TAnalysisList::LayoutGraded)
+        return QSize(qMax(m_list->Widest(), 60), h);
     const int w = MarkupItemWidth(index.data().toString(), option.font) + 60;
     return QSize(w, h);
 }

@@ -40,6 +40,8 @@ public:
     explicit TAnalysisList(Layout layout, QWidget *parent = nullptr);
 
     Layout RowLayout() const { return m_layout; }
+    // The width of the widest row added (lists of rows of one height).
+    int Widest() const { return m_widest; }
     // Appends a row; the text may carry markup.
     QListWidgetItem *AddRow(const QString &text, bool header, bool checkable, bool checked);
     // The same row inserted before row at.
@@ -75,6 +77,7 @@ protected:
 
 private:
     Layout m_layout;
+    int m_widest = 0;
 };
 
 // Paints the rows of a TAnalysisList.
