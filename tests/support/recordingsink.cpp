@@ -2,7 +2,7 @@
 
 MsgButton RecordingSink::show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons)
 {
-    entries.append({kind, caption, text});
+    entries.append({kind, caption, text, MB_None});
     if (!answers.isEmpty())
         return answers.takeFirst();
     for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
@@ -14,9 +14,17 @@ MsgButton RecordingSink::show(MsgKind kind, const QString &caption, const QStrin
 MsgButton RecordingSink::ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
                              MsgButton defaultButton)
 {
-    const MsgButton pressed = show(kind, caption, text, buttons);
-    entries.last().defaultButton = defaultButton;
-    return pressed;
+    entries.append({kind, caption, text, defaultButton});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    // Once the script runs out, a question with a default gets it: that is
+    // what a person pressing Enter does.
+    if (buttons & defaultButton)
+        return defaultButton;
+    for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
+        if (buttons & b)
+            return static_cast<MsgButton>(b);
+    return MB_Ok;
 }
 
 QStringList RecordingSink::texts() const
