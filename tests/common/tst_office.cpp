@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace OfficeFixture;
 
@@ -245,6 +247,30 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("one"));
         QCOMPARE(SafeFileName(u"..\x01" "a:b?."_s), u"_a_b_"_s);
         QCOMPARE(SafeFileName(u"  "_s), u"Документ"_s);
+    }
+
+    // Printed documents hold patients' data: whatever the mask, the folder is
+    // its owner's alone (also one an earlier version left open) and so is
+    // every document.
+    void documentsArePrivate()
+    {
+        QTemporaryDir dir;
+        const QString made = dir.filePath(u"Документы/Ruzuzavidev"_s);
+        const QString open = dir.filePath(u"open"_s);
+        QVERIFY(QDir().mkdir(open));
+        const mode_t mask = ::umask(022);
+        QVERIFY(QFile::setPermissions(open, QFile::permissions(open) | QFile::ReadOther | QFile::ExeOther));
+        QString first, second, error;
+        const bool saved = SaveNewDocument(made, u"Карта"_s, u".docx"_s, "one", &first, &error)
+            && SaveNewDocument(open, u"Карта"_s, u".docx"_s, "two", &second, &error);
+        ::umask(mask);
+        QVERIFY2(saved, qPrintable(error));
+        const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        const auto file = QFile::ReadOwner | QFile::WriteOwner;
+        for (const QString &folder : {made, open})
+            QCOMPARE(QFile::permissions(folder) & ~user, file | QFile::ExeOwner);
+        for (const QString &document : {first, second})
+            QCOMPARE(QFile::permissions(document) & ~user, file);
     }
 
     void jobSavesAndOpens()
