@@ -2,7 +2,8 @@
 // never closes, read from an encyclopedia file, and long tables, each against
 // reading the same bytes. Then, when the test corpus is there, the
 // classification reader on the whole Russian ICD-10: loading the file into the
-// tree model and one search over every node. Prints "name: value" lines;
+// tree model and one search over every node. Also an article with large
+// pictures against decoding one of them. Prints "name: value" lines;
 // times are medians of several runs, with the plain read of the same file as
 // the baseline.
 #include "readers/model/classification.h"
@@ -14,9 +15,12 @@
 #include "common/model/messages.h"
 #include "common/model/rtfreader.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -119,6 +123,52 @@ void rtfBenchmarks(const QTemporaryDir &dir)
     print("rtf_table_per_row_50k_vs_10k", perRow[1] / std::max(perRow[0], 1e-9));
 }
 
+// An article with 8 pictures of 4000 x 4000 pixels drawn at 300 x 200, each
+// a PNG of a few dozen KB: reading it against decoding one of them at full
+// size, and the pixels the document keeps against those of one full picture.
+void rtfPictureBenchmarks()
+{
+    const int side = 4000;
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < side; y += 50)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    picture = QImage();
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 8; ++i)
+        rtf += "text\\par{\\pict\\pngblip\\picwgoal4500\\pichgoal3000 " + png.toHex() + "}\\par\n";
+    rtf += "}";
+    const double decodeMs = medianMs(3, [&] {
+        QImage full;
+        full.loadFromData(png, "PNG");
+    });
+    qint64 kept = 0;
+    const double parseMs = medianMs(3, [&] {
+        QTextDocument doc;
+        TRtfReader::read(rtf, &doc);
+        kept = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat()) {
+                    const QImage image = doc.resource(QTextDocument::ImageResource,
+                                                      QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                             .value<QImage>();
+                    kept += qint64(image.width()) * image.height();
+                }
+    });
+    print("rtf_pictures_png_kib", png.size() / 1024.0);
+    print("rtf_pictures_8_parse_ms", parseMs);
+    print("rtf_pictures_one_full_decode_ms", decodeMs);
+    print("rtf_pictures_8_parse_vs_one_full_decode", parseMs / std::max(decodeMs, 1e-3));
+    // Kept pixels of all 8 against those of one picture decoded whole.
+    print("rtf_pictures_8_kept_vs_one_full", double(kept) / (double(side) * side));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,6 +178,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir rtfDir;
     rtfBenchmarks(rtfDir);
+    rtfPictureBenchmarks();
 
     QFile tsv(QStringLiteral(SUITE_CORPUS_DIR "/mkb10.tsv"));
     if (!tsv.open(QIODevice::ReadOnly)) {

@@ -11,6 +11,8 @@ int main(int argc, char **argv)
     start.version = QStringLiteral(" v3.2");
     start.settingsSlots = {SettingsSlot::DataDir, SettingsSlot::HandbookData, SettingsSlot::Carts, SettingsSlot::Settings1, SettingsSlot::Settings2, SettingsSlot::Settings3};
     start.passwordFile = QStringLiteral("user.sp");
+    start.privateFiles = true;
+    start.cardFolderSlots = {SettingsSlot::Carts};
     start.workTimer = true;
     start.setCurrentDirectory = true;
     start.createWindows = [] { return new TFormMain; };

@@ -96,6 +96,8 @@ int main(int argc, char **argv)
     start.settingsSlots = {SettingsSlot::DataDir, SettingsSlot::Carts, SettingsSlot::Carts2};
     start.probeModules = true;
     start.passwordFile = QStringLiteral("user.sp");
+    start.privateFiles = true;
+    start.cardFolderSlots = {SettingsSlot::Carts2};
     start.workTimer = true;
     start.setCurrentDirectory = true;
     start.createProtocol = QStringLiteral("Загрузка форм...");

@@ -69,7 +69,7 @@ QString CardFolder()
 
 bool CreateCardFolder(const QString &folder)
 {
-    return QFileInfo(folder).isDir() || QDir().mkdir(folder);
+    return CreatePrivateFolder(folder);
 }
 
 void LoadCards(CardList &list, const QString &category, const QStringList &categories, const QString &folder)
@@ -116,8 +116,13 @@ bool LoadReceptions(TCartItem &card, const QString &folder)
 
 bool SaveCardFile(const TCartItem &card, const QString &category, const QString &folder)
 {
+    const QString path = filePath(folder, card.FileName);
+    if (!card.FileName.isEmpty() && IsSymLink(path)) {
+        ShowError(QStringLiteral("Редактирование файла"), SymLinkRefusedText(path));
+        return false;
+    }
     IniFile ini;
-    ini.setPath(filePath(folder, card.FileName));
+    ini.setPath(path);
     // Keep what else the file holds; never replace a file we could not read.
     if (card.FileName.isEmpty() || !ini.load())
         return false;
@@ -132,6 +137,10 @@ bool SaveReceptions(const TCartItem &card, const QString &folder)
     const QString dat = siblingPath(folder, card, u".dat");
     if (card.ReceptionsUnreadable) {
         ShowError(QString(), ReceptionsUnreadableText(dat));
+        return false;
+    }
+    if (IsSymLink(dat)) {
+        ShowError(QString(), SymLinkRefusedText(dat));
         return false;
     }
     if (!card.FileName.isEmpty() && WriteFileAtomic(dat, SerializeReceptions(card)))
@@ -178,7 +187,7 @@ bool CreateCard(TCartItem &card, const QString &category, const QString &folder)
             break;
         // Created exclusively, so a name taken meanwhile is drawn again, never reused.
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFilePermissions))
             name = candidate;
         else if (!QFileInfo::exists(path))
             break;

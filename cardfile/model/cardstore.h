@@ -19,7 +19,7 @@
 // The card folder: slot Carts2 of the settings (the data directory's "Carts2"
 // when the slot is empty).
 QString CardFolder();
-// Creates the card folder (one level, no parents) when it is missing.
+// Creates the card folder (one level, no parents, 0700) when it is missing.
 bool CreateCardFolder(const QString &folder = CardFolder());
 
 // Rebuilds list with the cards of one category, each with its receptions.
@@ -35,7 +35,8 @@ bool LoadReceptions(TCartItem &card, const QString &folder = CardFolder());
 // reception file. False, with nothing changed on disk, when the card file
 // cannot be written; a failed reception file is reported by SaveReceptions.
 bool SaveCard(TCartItem &card, const QString &category, const QString &folder = CardFolder());
-// The card file alone; keeps any other lines the file holds.
+// The card file alone; keeps any other lines the file holds. A card file that
+// is a symbolic link is never written: an error names it and false is returned.
 bool SaveCardFile(const TCartItem &card, const QString &category, const QString &folder = CardFolder());
 // The message for a reception file that exists but could not be read.
 QString ReceptionsUnreadableText(const QString &path);
@@ -43,6 +44,7 @@ QString ReceptionFilePath(const TCartItem &card, const QString &folder = CardFol
 
 // Rewrites "<name>.dat" from the array ("DATA" alone when it is empty). On
 // failure shows an error naming the file and returns false; the old file stays.
+// A reception file that is a symbolic link is refused the same way.
 // A card whose reception file could not be read is never written (the error
 // says so): the list in memory lacks what the file holds.
 bool SaveReceptions(const TCartItem &card, const QString &folder = CardFolder());

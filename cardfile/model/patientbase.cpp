@@ -119,7 +119,7 @@ QString siblingFolder(const QString &card, const QString &tag)
 bool writeAside(const QString &path, QByteArrayView data, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(data.data(), data.size()) != data.size()
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFilePermissions) || f.write(data.data(), data.size()) != data.size()
         || !f.flush()) {
         *error = f.errorString();
         return false;
@@ -400,10 +400,21 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
     const QString card = cardInfo.exists() ? cardInfo.canonicalFilePath() : cardInfo.absoluteFilePath();
 
     if (!options.DeleteAllFirst) {
-        if (!QFileInfo(card).isDir() && !QDir().mkdir(card)) {
+        if (!CreatePrivateFolder(card)) {
             showCannotCreate(card);
             out.result = BaseResult::WriteFailed;
             return out;
+        }
+        // A card file that is a link would be written wherever it points:
+        // refused before anything changes.
+        for (const BaseEntry &e : archive.entries) {
+            const QString name = Cp1251::decode(e.name.data(), e.name.size());
+            const QString path = card + u'/' + name;
+            if (options.OverwriteSame && !e.contents.isEmpty() && IsPlainFileName(name) && IsSymLink(path)) {
+                ShowError(QString(), SymLinkRefusedText(path));
+                out.result = BaseResult::WriteFailed;
+                return out;
+            }
         }
         for (const BaseEntry &e : archive.entries) {
             const QString name = Cp1251::decode(e.name.data(), e.name.size());
@@ -436,7 +447,7 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
 
     // Replacing the base: build the new folder beside the old one, then swap.
     const QString aside = siblingFolder(card, QStringLiteral("new"));
-    if (!QDir().mkdir(aside)) {
+    if (!QDir().mkdir(aside, PrivateFolderPermissions)) {
         showCannotCreate(aside);
         out.result = BaseResult::WriteFailed;
         return out;

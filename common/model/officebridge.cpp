@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace {
 
 QString &exportFolder()
@@ -29,6 +31,24 @@ void addError(TMessages &result, const QString &title, const QString &details)
     } else {
         result.ErrorDetails += u'\r' + title + u'\r' + details;
     }
+}
+
+// The printed documents hold patients' data: their folder is its owner's
+// alone, also when an earlier version left it open to others.
+bool makeDocumentFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir()) {
+        QDir().mkpath(info.absolutePath());
+        return CreatePrivateFolder(folder);
+    }
+    // Others lose their access; the owner's stays as it is (a folder made
+    // read-only on purpose stays read-only).
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if ((info.permissions() & others) && info.ownerId() == ::geteuid())
+        QFile::setPermissions(folder, info.permissions() & PrivateFolderPermissions);
+    return true;
 }
 
 } // namespace
@@ -119,7 +139,7 @@ QString SafeFileName(const QString &text)
 bool SaveNewDocument(const QString &folder, const QString &baseName, const QString &extension,
                      const QByteArray &bytes, QString *savedPath, QString *error)
 {
-    if (!QDir().mkpath(folder)) {
+    if (!makeDocumentFolder(folder)) {
         if (error)
             *error = QStringLiteral("Нельзя создать папку \"") + folder + QStringLiteral("\".");
         return false;

@@ -83,7 +83,8 @@ QString SafeFileName(const QString &text);
 
 // Writes a new document into folder as baseName + extension, or with
 // " (2)", " (3)"... when that exists: an earlier export is never replaced.
-// Atomic: a full disk leaves no half file. Creates the folder when missing.
+// Atomic: a full disk leaves no half file. The folder (created when missing)
+// and the document are private to their owner (0700, 0600).
 bool SaveNewDocument(const QString &folder, const QString &baseName, const QString &extension,
                      const QByteArray &bytes, QString *savedPath, QString *error);
 

@@ -90,6 +90,9 @@ bool TOfficePackage::LoadBytes(const QByteArray &bytes, QString *error)
         const QString name = QString::fromUtf8(rawName);
         if (name.endsWith(u'/'))
             continue;  // a folder entry
+        // An unpacking program would put such an entry outside its folder.
+        if (!IsValidPartName(name))
+            return fail(error, QStringLiteral("Недопустимое имя части в архиве: \"") + name + QStringLiteral("\"."));
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(za.get(), zip_uint64_t(i), 0));
         if (!file)
             return fail(error, name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(za.get())));
@@ -211,6 +214,26 @@ void TOfficePackage::SetPart(const QString &name, const QByteArray &data)
             return;
         }
     m_parts.emplace_back(name, data);
+}
+
+void TOfficePackage::RemovePart(const QString &name)
+{
+    std::erase_if(m_parts, [&](const auto &p) { return p.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool TOfficePackage::IsValidPartName(const QString &name)
+{
+    if (name == QLatin1String("[Content_Types].xml"))
+        return true;
+    if (name.isEmpty() || name.size() > 1024)
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"\\:%?#*\"<>|").contains(c))
+            return false;
+    for (const QStringView segment : QStringView(name).split(u'/'))
+        if (segment.isEmpty() || segment.endsWith(u'.'))
+            return false;  // also "", ".", ".." and a leading "/"
+    return true;
 }
 
 QStringList TOfficePackage::PartNames() const

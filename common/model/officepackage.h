@@ -30,7 +30,15 @@ public:
     bool Has(const QString &name) const;
     QByteArray Part(const QString &name) const;
     void SetPart(const QString &name, const QByteArray &data);
+    void RemovePart(const QString &name);
     QStringList PartNames() const;
+
+    // Whether an entry name is a package part name a reader may take as it
+    // stands: relative, segments separated by "/", none empty, "." or ".."
+    // or ending in a dot, no backslash, colon, percent escape or control
+    // character. "[Content_Types].xml" is the one other name allowed.
+    // Loading refuses a package with any other entry.
+    static bool IsValidPartName(const QString &name);
 
 private:
     std::vector<std::pair<QString, QByteArray>> m_parts;  // archive order

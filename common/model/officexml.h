@@ -15,7 +15,13 @@ public:
     virtual ~TOfficeFile() = default;
 
     // Opens a template or a document from a file or from bytes. False, with
-    // the reason, when it is no package of the expected kind.
+    // the reason, when it is no package of the expected kind. Only what a
+    // document of ours is made of is kept: the parts reached from the package
+    // through relationships of the kinds we use (text, styles, settings,
+    // fonts, theme, numbering, notes, headers and footers, pictures, sheets,
+    // properties). External relationships, macros, ActiveX controls,
+    // embedded objects and every other part are dropped, with the elements
+    // that referred to them.
     bool Open(const QString &path, QString *error);
     bool OpenBytes(const QByteArray &bytes, QString *error);
     // The finished document: the template's content type becomes the
@@ -45,6 +51,7 @@ protected:
 
 private:
     bool afterRead(QString *error);
+    bool keepOwnParts(QString *error);
 };
 
 namespace OfficeXml {

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QtMath>
 #include <QMutex>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -333,6 +336,7 @@ private:
     // Output at the cursor, or into the cell being read.
     void out(CellOp::Kind kind, const QString &text, const QTextFormat &format, const QTextFormat &charFormat = {});
     void insertPicture();
+    QString placeholder();
     QTextCharFormat charFormat();
     QTextBlockFormat blockFormat() const;
     void formatChanged()
@@ -380,6 +384,10 @@ private:
     int m_picKind = 0;  // 1 png, 2 jpeg, 3 other
     int m_picW = 0, m_picH = 0, m_picWGoal = 0, m_picHGoal = 0, m_picScaleX = 100, m_picScaleY = 100;
     int m_pictures = 0;
+    // Pixels the pictures still to come may unpack to; beyond them a
+    // placeholder takes a picture's place.
+    qint64 m_pictureBudget = TRtfReader::MaxDecodedPicturePixels;
+    bool m_placeholderAdded = false;
 
     // Table being read. Its cells are collected first and the table is built
     // once, at its end, with all its rows: a table grown row by row makes the
@@ -1081,21 +1089,55 @@ void Parser::insertPicture()
         return;  // metafiles and device-dependent bitmaps are not drawn
     const QByteArray bytes = m_picBinary ? m_picData : QByteArray::fromHex(m_picData);
     m_picData.clear();
-    QImage image;
-    if (!image.loadFromData(bytes, m_picKind == 1 ? "PNG" : "JPEG") || image.isNull())
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, m_picKind == 1 ? "PNG" : "JPEG");
+    // The size from the header alone: a small file may unpack to a huge picture.
+    const QSize size = reader.size();
+    if (size.isEmpty())
         return;
-    qreal w = m_picWGoal > 0 ? twipsToPixels(m_picWGoal) : image.width();
-    qreal h = m_picHGoal > 0 ? twipsToPixels(m_picHGoal) : image.height();
+    qreal w = m_picWGoal > 0 ? twipsToPixels(m_picWGoal) : size.width();
+    qreal h = m_picHGoal > 0 ? twipsToPixels(m_picHGoal) : size.height();
     w = qBound<qreal>(1, w * m_picScaleX / 100.0, MaxPictureSide);
     h = qBound<qreal>(1, h * m_picScaleY / 100.0, MaxPictureSide);
-    const QString name = QStringLiteral("rtfimage:") + QString::number(++m_pictures);
-    m_doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat f;
-    f.setName(name);
     f.setWidth(w);
     f.setHeight(h);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels > m_pictureBudget) {
+        f.setName(placeholder());
+    } else {
+        m_pictureBudget -= pixels;
+        // Kept no larger than it is drawn.
+        const QSize drawn = QSize(qCeil(w), qCeil(h)).boundedTo(size);
+        if (drawn != size)
+            reader.setScaledSize(drawn);
+        QImage image;
+        if (!reader.read(&image) || image.isNull())
+            return;
+        const QString name = QStringLiteral("rtfimage:") + QString::number(++m_pictures);
+        m_doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        f.setName(name);
+    }
     ensureContext();
     out(CellOp::Image, {}, f);
+}
+
+QString Parser::placeholder()
+{
+    const QString name = QStringLiteral("rtfimage:placeholder");
+    if (!m_placeholderAdded) {
+        // A grey frame, drawn stretched to the picture's place.
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(QColor(0xa0, 0xa0, 0xa0));
+        for (int y = 1; y < 15; ++y)
+            for (int x = 1; x < 15; ++x)
+                image.setPixel(x, y, qRgb(0xe8, 0xe8, 0xe8));
+        m_doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        m_placeholderAdded = true;
+    }
+    return name;
 }
 
 qsizetype skipSpace(QByteArrayView data)

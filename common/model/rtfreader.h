@@ -19,6 +19,12 @@ class QTextDocument;
 class TRtfReader
 {
 public:
+    // Pictures are decoded at the size they are drawn at, and all those of
+    // one document together may unpack to at most this many pixels (their
+    // full size, as the decoder sees them); a picture beyond that shows as a
+    // grey placeholder of its size.
+    static constexpr qint64 MaxDecodedPicturePixels = 64 * 1000 * 1000;
+
     // Clears the document and fills it from the first RTF document in data.
     // Returns false with a message in *error when data does not begin with an
     // RTF document; a document cut short is shown up to where the data ends.

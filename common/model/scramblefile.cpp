@@ -40,8 +40,10 @@ bool ScrambleFile(const QString &source, const QString &target, bool scramble)
         return fail(u"Ошибка открытия исходного файла: ", source);
     // A target that is the source itself (by its name, a link or a second hard
     // link) cannot give way to the new file: writing it would destroy the source.
+    // Nor is any link written through: the save file would follow it.
     const QFileInfo targetInfo(target);
-    if (IsSameFile(source, target) || targetInfo.isDir() || (targetInfo.exists() && IsWriteProtected(target)))
+    if (IsSameFile(source, target) || IsSymLink(target) || targetInfo.isDir()
+        || (targetInfo.exists() && IsWriteProtected(target)))
         return fail(u"Ошибка открытия конечного файла: ", target);
     // The new file takes the old one's place only when it is whole: a failure
     // (a full disk, a read error) leaves the target as it was.

@@ -3,6 +3,7 @@
 #include "common/model/datamodules.h"
 #include "common/model/globalvar.h"
 #include "common/model/messages.h"
+#include "common/model/safewrite.h"
 #include "common/model/worktimer.h"
 #include "common/ui/formsplash.h"
 #include "common/ui/messageboxsink.h"
@@ -20,6 +21,8 @@
 #include <exception>
 #include <memory>
 #include <new>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +59,10 @@ QString GenitiveMonthName(int month)
 
 int StartProgram(int &argc, char **argv, const TProgramStart &start)
 {
+    // Before anything creates a file; explicit modes where patients' files are
+    // created, the mask for everything else (lock files, caches, documents).
+    if (start.privateFiles)
+        ::umask(077);
     // QRandomGenerator::global() is seeded by the system at first use.
     QApplication app(argc, argv);
     // Under the test harness messages go to stderr instead of modal boxes.
@@ -137,6 +144,17 @@ int startProgram(QApplication &app, const TProgramStart &start)
         QDir::setCurrent(dataDir);
 
     mainWindow->show();
+    if (start.privateFiles) {
+        QStringList cardFolders;
+        for (int slot : start.cardFolderSlots)
+            cardFolders << gv.Settings[slot];
+        QStringList privateFiles;
+        if (!start.passwordFile.isEmpty())
+            privateFiles << dataDir + u'/' + start.passwordFile;
+        const QStringList open = PathsOpenToOthers(dataDir, cardFolders, privateFiles);
+        if (!open.isEmpty())
+            QTimer::singleShot(0, &app, [open] { ShowWarning(OpenToOthersText(open)); });
+    }
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     if (smokeTest()) {
         QTimer::singleShot(0, &app, [&app, mainWindow] {

@@ -17,6 +17,11 @@ struct TProgramStart
     QString passwordFile;        // empty: no password gate
     bool workTimer = false;
     bool setCurrentDirectory = false;
+    // The program keeps patients' data or the password: every file and folder
+    // it creates is its owner's alone (umask 077), and folders open to other
+    // accounts are named in a warning once the main window shows.
+    bool privateFiles = false;
+    QList<int> cardFolderSlots;  // TSettings slots of the card folders checked then
     // Protocol line written before the windows are created.
     QString createProtocol = QStringLiteral("Загрузка программы...");
     // Creates the windows in their order, announcing each with SplashProtocol

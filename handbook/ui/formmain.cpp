@@ -15,6 +15,7 @@
 #include "common/model/globalvar.h"
 #include "common/model/inifile.h"
 #include "common/model/messages.h"
+#include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
 #include "common/model/tempfolder.h"
 #include "common/model/textutil.h"
@@ -599,7 +600,8 @@ void TFormMain::CreateFolders()
 {
     // Silent: a folder that cannot be made shows up as an empty section.
     QDir dir(m_dataDir);
-    dir.mkpath(QStringLiteral("Carts"));
+    // The seminar cards are patients' data: their folder is the owner's alone.
+    CreatePrivateFolder(dir.filePath(QStringLiteral("Carts")));
     for (int kind : {HandbookKind::Atlas, HandbookKind::MedG, HandbookKind::Lect, HandbookKind::Fav})
         dir.mkpath(QStringLiteral("Data/") + SectionFolder(kind, false));
 }

@@ -20,6 +20,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray cp(const QString &s)
@@ -335,6 +337,69 @@ private slots:
         QCOMPARE(sink.entries[0].caption, QStringLiteral("Добавление пациента"));
         QCOMPARE(sink.entries[0].text, QStringLiteral("Ошибка создания файла данных.\rВозможно, диск защищен от записи."));
         QCOMPARE(QDir(m_folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // Whatever the account's mask, a card is its owner's alone: the folder
+    // 0700, the card and reception files 0600.
+    void cardsArePrivate()
+    {
+        const mode_t mask = ::umask(022);
+        const QString folder = m_tmp.filePath(QStringLiteral("private%1/Carts2").arg(m_round));
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QVERIFY(CreateCardFolder(folder));
+        TCartItem card;
+        fullCard(card);
+        const bool created = CreateCard(card, NoCategory(), folder);
+        ::umask(mask);
+        QVERIFY(created);
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+        const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(folder) & ~user, owner | QFile::ExeOwner);
+        QCOMPARE(QFile::permissions(folder + u'/' + card.FileName) & ~user, owner);
+        QCOMPARE(QFile::permissions(ReceptionFilePath(card, folder)) & ~user, owner);
+    }
+
+    // A card or reception file that is a symbolic link is never written
+    // through, whether its target exists or not: the save is refused with a
+    // message naming the link, the target stays as it was (or absent).
+    void linksAreNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("card file to a file") << QStringLiteral(".ini") << false;
+        QTest::newRow("card file, dangling") << QStringLiteral(".ini") << true;
+        QTest::newRow("reception file to a file") << QStringLiteral(".dat") << false;
+        QTest::newRow("reception file, dangling") << QStringLiteral(".dat") << true;
+    }
+
+    void linksAreNeverWrittenThrough()
+    {
+        QFETCH(QString, extension);
+        QFETCH(bool, dangling);
+        RecordingSink sink;
+        TCartItem card;
+        fullCard(card).FileName = QStringLiteral("300.ini");
+        QVERIFY(SaveCard(card, NoCategory()));
+        const QString link = m_folder + QStringLiteral("/300") + extension;
+        const QString outside = QFileInfo(m_folder).path() + QStringLiteral("/outside") + extension;
+        const QByteArray before = extension == u".ini" ? readAll(link) : QByteArray("elsewhere\r\n");
+        if (!dangling)
+            writeFile(outside, before);
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(outside, link));
+
+        card.Fio = QStringLiteral("Через ссылку");
+        if (extension == u".ini")
+            QVERIFY(!SaveCard(card, NoCategory()));
+        else
+            QVERIFY(!SaveReceptions(card));
+        QCOMPARE(sink.entries.size(), 1);
+        QVERIFY2(sink.entries[0].text.contains(u'"' + link + u'"'), qPrintable(sink.entries[0].text));
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (dangling)
+            QVERIFY(!QFileInfo::exists(outside));
+        else
+            QCOMPARE(readAll(outside), before);
     }
 
     // Files are deleted .ini, .rtf, .dat; the first that resists stops the rest.

@@ -15,6 +15,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Files = QMap<QString, QByteArray>;
@@ -89,6 +91,9 @@ private slots:
     void exportRefusals_data();
     void exportRefusals();
     void importMessages();
+    void linksAreNeverWrittenThrough_data();
+    void linksAreNeverWrittenThrough();
+    void baseFilesArePrivate();
 };
 
 void TestPatientBase::workedExampleByteForByte()
@@ -398,6 +403,94 @@ void TestPatientBase::importMessages()
     QCOMPARE(a.format, BaseFormat::Ok);
     QCOMPARE(int(a.entries.size()), MaxBaseEntries);
     QCOMPARE(a.entries.back().contents.toByteArray(), QByteArray("x"));
+}
+
+// A card file of the folder that is a symbolic link: a merge that would
+// overwrite it is refused with a message naming it before anything changes,
+// whether the link's target exists or not; a merge that keeps existing files
+// leaves it; replacing the base replaces the link, never its target.
+void TestPatientBase::linksAreNeverWrittenThrough_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<bool>("deleteAll");
+    QTest::addColumn<bool>("overwrite");
+    QTest::newRow("merge, link to a file") << false << false << true;
+    QTest::newRow("merge, dangling link") << true << false << true;
+    QTest::newRow("merge, keep existing") << false << false << false;
+    QTest::newRow("replace") << false << true << true;
+}
+
+void TestPatientBase::linksAreNeverWrittenThrough()
+{
+    QFETCH(bool, dangling);
+    QFETCH(bool, deleteAll);
+    QFETCH(bool, overwrite);
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    writeFiles(cards, {{QStringLiteral("other.ini"), "old other"}});
+    const QString outside = tmp.filePath(QStringLiteral("outside.ini"));
+    if (!dangling)
+        writeFile(outside, "not a card");
+    const QString link = cards + QStringLiteral("/900000001.ini");
+    QVERIFY(QFile::link(outside, link));
+    const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+    writeFile(source, archiveOf({{"added.ini", "added"}, {"900000001.ini", "through the link"}}));
+    RecordingSink sink;
+    BaseImportOptions options;
+    options.DeleteAllFirst = deleteAll;
+    options.OverwriteSame = overwrite;
+    const BaseImportResult r = ImportBase(cards, source, options);
+
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(outside));
+    else
+        QCOMPARE(readAll(outside), QByteArray("not a card"));
+    if (deleteAll) {
+        QVERIFY(r.ok());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(link), QByteArray("through the link"));
+        return;
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (!overwrite) {
+        QVERIFY(r.ok());
+        QCOMPARE(r.kept, 1);
+        QCOMPARE(readAll(cards + QStringLiteral("/added.ini")), QByteArray("added"));
+        return;
+    }
+    QCOMPARE(r.result, BaseResult::WriteFailed);
+    QCOMPARE(sink.entries.size(), 1);
+    QCOMPARE(sink.entries[0].kind, MsgKind::Error);
+    QVERIFY2(sink.entries[0].text.contains(u'"' + link + u'"'), qPrintable(sink.entries[0].text));
+    QVERIFY(!QFileInfo::exists(cards + QStringLiteral("/added.ini")));
+}
+
+// Whatever the account's mask, an exported archive is 0600, and a card
+// folder the import creates is 0700 with 0600 files, merged or replaced.
+void TestPatientBase::baseFilesArePrivate()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    writeFiles(cards, {{QStringLiteral("a.ini"), "a"}});
+    const mode_t mask = ::umask(022);
+    RecordingSink sink;
+    const QString archive = tmp.filePath(QStringLiteral("base.dbp"));
+    const bool exported = ExportBase(cards, archive).result == BaseResult::Done;
+    BaseImportOptions merge;
+    const bool merged = ImportBase(tmp.filePath(QStringLiteral("merged")), archive, merge).ok();
+    BaseImportOptions replace;
+    replace.DeleteAllFirst = true;
+    const bool replaced = ImportBase(tmp.filePath(QStringLiteral("replaced")), archive, replace).ok();
+    ::umask(mask);
+    QVERIFY(exported && merged && replaced);
+    const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    const auto file = QFile::ReadOwner | QFile::WriteOwner;
+    QCOMPARE(QFile::permissions(archive) & ~user, file);
+    for (const char *folder : {"merged", "replaced"}) {
+        const QString path = tmp.filePath(QString::fromLatin1(folder));
+        QCOMPARE(QFile::permissions(path) & ~user, file | QFile::ExeOwner);
+        QCOMPARE(QFile::permissions(path + QStringLiteral("/a.ini")) & ~user, file);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPatientBase)

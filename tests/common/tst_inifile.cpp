@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 QByteArray cp(const QString &s)
 {
@@ -166,6 +168,117 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
         QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("settings.ini")});
+    }
+
+    // The one writer never writes through a symbolic link (the save file
+    // would follow it): a link to a file leaves that file alone, a dangling
+    // link creates nothing; settings written through IniFile likewise.
+    void atomicWriteRefusesLinks_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("throughIni");
+        QTest::newRow("link to a file") << false << false;
+        QTest::newRow("dangling link") << true << false;
+        QTest::newRow("settings, link to a file") << false << true;
+        QTest::newRow("settings, dangling link") << true << true;
+    }
+
+    void atomicWriteRefusesLinks()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(bool, throughIni);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u',');
+        const QString target = m_dir.filePath(tag + QStringLiteral("-target.ini"));
+        const QString link = m_dir.filePath(tag + QStringLiteral("-link.ini"));
+        const QByteArray old = "[s]\r\nk=old\r\n";
+        if (!dangling)
+            write(qPrintable(QFileInfo(target).fileName()), old);
+        QVERIFY(QFile::link(target, link));
+
+        QString reason;
+        bool written;
+        if (throughIni) {
+            IniFile ini(link);
+            ini.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new"));
+            written = ini.save();
+        } else {
+            written = WriteFileAtomic(link, "new", &reason);
+            QCOMPARE(reason, SymLinkRefusedText(link));
+        }
+        QVERIFY(!written);
+        QVERIFY(QFileInfo(link).isSymLink());
+        if (dangling) {
+            QVERIFY(!QFileInfo::exists(target));
+        } else {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), old);
+        }
+    }
+
+    // A new file is its owner's alone whatever the mask; an existing file
+    // keeps the permissions it was given.
+    void newFilesArePrivate()
+    {
+        const mode_t mask = ::umask(022);
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh.ini"));
+        const bool freshWritten = WriteFileAtomic(fresh, "a");
+        const QString shared = write("shared.ini", "a");
+        const auto sharedPermissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(shared, sharedPermissions));
+        const bool sharedWritten = WriteFileAtomic(shared, "b");
+        ::umask(mask);
+        QVERIFY(freshWritten && sharedWritten);
+        const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        const auto user = QFile::ReadUser | QFile::WriteUser;
+        QCOMPARE(QFile::permissions(fresh) & ~user, ownerOnly);
+        QCOMPARE(QFile::permissions(shared) & ~user, sharedPermissions);
+    }
+
+    // What other accounts can get at: a card folder open in any way, a
+    // program folder others may write into, a password file others may read.
+    void pathsOpenToOthers_data()
+    {
+        QTest::addColumn<int>("cardMode");
+        QTest::addColumn<int>("programMode");
+        QTest::addColumn<int>("passwordMode");
+        QTest::addColumn<QStringList>("open");
+        const QStringList none;
+        QTest::newRow("all private") << 0700 << 0700 << 0600 << none;
+        QTest::newRow("usual program folder") << 0700 << 0755 << 0600 << none;
+        QTest::newRow("card folder listable") << 0711 << 0755 << 0600 << QStringList{QStringLiteral("Carts2")};
+        QTest::newRow("card folder readable") << 0750 << 0755 << 0600 << QStringList{QStringLiteral("Carts2")};
+        QTest::newRow("program folder writable by the group")
+            << 0700 << 0775 << 0600 << QStringList{QStringLiteral("")};
+        QTest::newRow("password readable") << 0700 << 0755 << 0644 << QStringList{QStringLiteral("user.sp")};
+        QTest::newRow("everything open") << 0755 << 0777 << 0666
+                                         << QStringList{QStringLiteral("Carts2"), QStringLiteral(""),
+                                                        QStringLiteral("user.sp")};
+    }
+
+    void pathsOpenToOthers()
+    {
+        QFETCH(int, cardMode);
+        QFETCH(int, programMode);
+        QFETCH(int, passwordMode);
+        QFETCH(QStringList, open);
+        const QString program = m_dir.filePath(QStringLiteral("program-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString cards = program + QStringLiteral("/Carts2");
+        const QString password = program + QStringLiteral("/user.sp");
+        QVERIFY(QDir().mkpath(cards));
+        QVERIFY(QFile(password).open(QIODevice::WriteOnly));
+        const auto chmod = [](const QString &path, int mode) {
+            return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+        };
+        QVERIFY(chmod(cards, cardMode) && chmod(password, passwordMode) && chmod(program, programMode));
+        QStringList expected;
+        for (const QString &name : open)
+            expected << (name.isEmpty() ? program : program + u'/' + name);
+        const QStringList got = PathsOpenToOthers(program, {cards, program + QStringLiteral("/absent")}, {password});
+        chmod(program, 0700);
+        QCOMPARE(got, expected);
+        for (const QString &path : expected)
+            QVERIFY(OpenToOthersText(got).contains(u'"' + path + u'"'));
     }
 
     void keysAndSections()

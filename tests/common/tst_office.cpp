@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 using namespace OfficeFixture;
 
@@ -213,6 +215,116 @@ private slots:
         QCOMPARE(LastDataError(), result.ErrorDetails);
     }
 
+    // A hostile template: a macro, an ActiveX control, an embedded object, an
+    // external attached template, an external picture and hyperlink, and a
+    // part nothing refers to. The document keeps only its own parts, nothing
+    // refers to what went, and the text (the hyperlink's too) stays.
+    void hostileTemplateKeepsOnlyOwnParts()
+    {
+        const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const auto relation = [&](const QByteArray &id, const QByteArray &type, const QByteArray &target,
+                                  bool external = false) -> QByteArray {
+            return "<Relationship Id=\"" + id + "\" Type=\"" + (type.contains('/') ? type : rel + type)
+                + "\" Target=\"" + target + "\"" + (external ? " TargetMode=\"External\"" : "") + "/>";
+        };
+        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        TOfficePackage p;
+        QVERIFY(p.LoadBytes(
+            WordTemplate(para(run("[FIO]"))
+                         + "<w:p><w:hyperlink r:id=\"rIdLink\"><w:r><w:t>ссылка</w:t></w:r></w:hyperlink></w:p>"
+                           "<w:p><w:r><w:object><o:OLEObject r:id=\"rIdOle\"/></w:object></w:r>"
+                           "<w:r><w:t>после объекта</w:t></w:r></w:p>"
+                           "<w:p><w:r><w:control r:id=\"rIdCtl\"/></w:r></w:p>"
+                           "<w:p><w:r><w:drawing><a:blip r:embed=\"rIdPic\" r:link=\"rIdExtPic\"/></w:drawing></w:r></w:p>"),
+            nullptr));
+        p.SetPart(u"word/_rels/document.xml.rels"_s,
+                  rels + relation("rIdVba", "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+                                  "vbaProject.bin")
+                      + relation("rIdCtl", "control", "activeX/activeX1.xml")
+                      + relation("rIdOle", "oleObject", "embeddings/oleObject1.bin")
+                      + relation("rIdLink", "hyperlink", "http://example.invalid/", true)
+                      + relation("rIdExtPic", "image", "http://example.invalid/x.png", true)
+                      + relation("rIdPic", "image", "media/image1.png")
+                      + relation("rIdUp", "image", "../../../../tmp/x.png")
+                      + relation("rIdSet", "settings", "settings.xml") + "</Relationships>");
+        p.SetPart(u"word/settings.xml"_s,
+                  "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                  "<w:attachedTemplate r:id=\"rIdTpl\"/><w:zoom w:percent=\"100\"/></w:settings>");
+        p.SetPart(u"word/_rels/settings.xml.rels"_s,
+                  rels + relation("rIdTpl", "attachedTemplate", "http://example.invalid/t.dotm", true)
+                      + "</Relationships>");
+        for (const QString &name : {u"word/vbaProject.bin"_s, u"word/activeX/activeX1.xml"_s,
+                                    u"word/embeddings/oleObject1.bin"_s, u"word/media/image1.png"_s,
+                                    u"junk/unreferenced.xml"_s})
+            p.SetPart(name, "bytes");
+        QByteArray types = p.Part(u"[Content_Types].xml"_s);
+        types.replace("wordprocessingml.template.main+xml", "x");
+        types.replace("application/vnd.openxmlformats-officedocument.x",
+                      "application/vnd.ms-word.template.macroEnabledTemplate.main+xml");
+        types.replace("</Types>", "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\"/>"
+                                  "<Override PartName=\"/word/activeX/activeX1.xml\" "
+                                  "ContentType=\"application/vnd.ms-office.activeX+xml\"/></Types>");
+        p.SetPart(u"[Content_Types].xml"_s, types);
+
+        TWordDocument doc;
+        QString error;
+        QVERIFY2(doc.OpenBytes(p.Save(nullptr), &error), qPrintable(error));
+        QVERIFY(doc.ReplaceField(u"FIO"_s, u"Иванов"_s, &error));
+        const QByteArray bytes = doc.Save(&error);
+        TOfficePackage out;
+        QVERIFY2(out.LoadBytes(bytes, &error), qPrintable(error));
+        QStringList names = out.PartNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{u"[Content_Types].xml"_s, u"_rels/.rels"_s, u"word/_rels/document.xml.rels"_s,
+                                     u"word/_rels/settings.xml.rels"_s, u"word/document.xml"_s,
+                                     u"word/media/image1.png"_s, u"word/settings.xml"_s}));
+        for (const QString &name : names) {
+            const QByteArray part = out.Part(name);
+            for (const char *word : {"External", "vba", "activeX", "oleObject", "macroEnabled", "attachedTemplate",
+                                     "rIdLink", "rIdExtPic", "rIdOle", "rIdCtl", "rIdUp", "example.invalid"})
+                QVERIFY2(!part.contains(word), qPrintable(name + u": "_s + QString::fromLatin1(word)));
+        }
+        QVERIFY(out.Part(u"[Content_Types].xml"_s)
+                    .contains("wordprocessingml.document.main+xml"));
+        const QByteArray text = out.Part(u"word/document.xml"_s);
+        for (const char *kept : {"Иванов", "ссылка", "после объекта", "rIdPic"})
+            QVERIFY2(text.contains(kept), kept);
+        QVERIFY(out.Part(u"word/settings.xml"_s).contains("w:zoom"));
+    }
+
+    // An entry whose name is no package part name (a path out of the folder,
+    // an absolute one, a backslash...) makes the template unusable.
+    void hostilePartNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("climbs out") << u"../../../tmp/evil.xml"_s;
+        QTest::newRow("absolute") << u"/tmp/evil.xml"_s;
+        QTest::newRow("backslash") << u"word\\..\\..\\evil.xml"_s;
+        QTest::newRow("drive") << u"C:/evil.xml"_s;
+        QTest::newRow("dot segment") << u"word/./evil.xml"_s;
+        QTest::newRow("empty segment") << u"word//evil.xml"_s;
+        QTest::newRow("trailing dot") << u"word/evil."_s;
+        QTest::newRow("percent escape") << u"word/%2e%2e/evil.xml"_s;
+    }
+
+    void hostilePartNamesAreRefused()
+    {
+        QFETCH(QString, name);
+        TOfficePackage p;
+        QVERIFY(p.LoadBytes(WordTemplate(para(run("x"))), nullptr));
+        p.SetPart(name, "evil");
+        const QByteArray bytes = p.Save(nullptr);
+        QVERIFY(!bytes.isEmpty());
+        TWordDocument doc;
+        QString error;
+        QVERIFY(!doc.OpenBytes(bytes, &error));
+        QVERIFY2(error.contains(name), qPrintable(error));
+        QVERIFY(TOfficePackage::IsValidPartName(u"word/media/image1.png"_s));
+        QVERIFY(TOfficePackage::IsValidPartName(u"[Content_Types].xml"_s));
+        QVERIFY(!TOfficePackage::IsValidPartName(u"word/evil\x01.xml"_s));  // no zip of ours can hold it
+    }
+
     void missingTemplateAndDocument()
     {
         QTemporaryDir dir;
@@ -245,6 +357,30 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("one"));
         QCOMPARE(SafeFileName(u"..\x01" "a:b?."_s), u"_a_b_"_s);
         QCOMPARE(SafeFileName(u"  "_s), u"Документ"_s);
+    }
+
+    // Printed documents hold patients' data: whatever the mask, the folder is
+    // its owner's alone (also one an earlier version left open) and so is
+    // every document.
+    void documentsArePrivate()
+    {
+        QTemporaryDir dir;
+        const QString made = dir.filePath(u"Документы/Ruzuzavidev"_s);
+        const QString open = dir.filePath(u"open"_s);
+        QVERIFY(QDir().mkdir(open));
+        const mode_t mask = ::umask(022);
+        QVERIFY(QFile::setPermissions(open, QFile::permissions(open) | QFile::ReadOther | QFile::ExeOther));
+        QString first, second, error;
+        const bool saved = SaveNewDocument(made, u"Карта"_s, u".docx"_s, "one", &first, &error)
+            && SaveNewDocument(open, u"Карта"_s, u".docx"_s, "two", &second, &error);
+        ::umask(mask);
+        QVERIFY2(saved, qPrintable(error));
+        const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        const auto file = QFile::ReadOwner | QFile::WriteOwner;
+        for (const QString &folder : {made, open})
+            QCOMPARE(QFile::permissions(folder) & ~user, file | QFile::ExeOwner);
+        for (const QString &document : {first, second})
+            QCOMPARE(QFile::permissions(document) & ~user, file);
     }
 
     void jobSavesAndOpens()

@@ -44,6 +44,32 @@ QByteArray pngHex()
     return png.toHex();
 }
 
+// A picture that packs small (one colour, a few lines) but unpacks large.
+QByteArray largePngHex(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = 0; y < height; y += 100)
+        for (int x = 0; x < width; ++x)
+            img.setPixel(x, y, qRgb(0, 0, 255));
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return png.toHex();
+}
+
+QList<QTextImageFormat> picturesOf(const QTextDocument &doc)
+{
+    QList<QTextImageFormat> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())  // equal neighbours share a fragment
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    out << it.fragment().charFormat().toImageFormat();
+    return out;
+}
+
 } // namespace
 
 class TestRtfReader : public QObject
@@ -231,6 +257,39 @@ private slots:
         QCOMPARE(img.height(), 30.0);
         QVERIFY(!doc.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>().isNull());
         QCOMPARE(doc.characterCount(), 4);  // A, picture, B and the final paragraph mark
+    }
+
+    // A picture is kept at the size it is drawn at, whatever it unpacks to;
+    // the pictures of a document unpack to a bounded number of pixels in
+    // all, and those beyond show as placeholders of their drawn size.
+    void largePicturesAreBounded()
+    {
+        const int side = 4000;
+        const QByteArray hex = largePngHex(side, side);
+        QVERIFY(hex.size() < 400 * 1024);
+        const int decoded = int(TRtfReader::MaxDecodedPicturePixels / (qint64(side) * side));
+        QVERIFY(decoded >= 1);
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; i < decoded + 2; ++i)
+            rtf += "{\\pict\\pngblip\\picwgoal3000\\pichgoal1500 " + hex + "}";
+        rtf += "}";
+        QTextDocument doc;
+        QVERIFY(TRtfReader::read(rtf, &doc));
+        const QList<QTextImageFormat> pictures = picturesOf(doc);
+        QCOMPARE(pictures.size(), decoded + 2);
+        QSet<QString> names;
+        for (int i = 0; i < pictures.size(); ++i) {
+            QCOMPARE(pictures[i].width(), 200.0);  // 3000 twips
+            QCOMPARE(pictures[i].height(), 100.0);
+            const QImage image = doc.resource(QTextDocument::ImageResource, QUrl(pictures[i].name())).value<QImage>();
+            QVERIFY(!image.isNull());
+            QVERIFY2(image.width() <= 200 && image.height() <= 100,
+                     qPrintable(QStringLiteral("%1: %2x%3").arg(i).arg(image.width()).arg(image.height())));
+            names << pictures[i].name();
+        }
+        // One picture each, then one placeholder shared by the rest.
+        QCOMPARE(names.size(), decoded + 1);
+        QCOMPARE(pictures[decoded].name(), pictures[decoded + 1].name());
     }
 
     void documentEnd_data()

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 class TestDatatool : public QObject
@@ -133,9 +135,25 @@ private slots:
     {
         const QString out = m_dir.filePath(QStringLiteral("folder"));
         QString err;
-        QCOMPARE(run({QStringLiteral("build-demo"), out}, &err), 0);
+        // Whatever the mask it is started with, the tool's cards, card
+        // folders and password file are its owner's alone.
+        const mode_t mask = ::umask(022);
+        const int code = run({QStringLiteral("build-demo"), out}, &err);
+        ::umask(mask);
+        QCOMPARE(code, 0);
         QVERIFY2(QFile::exists(out + QStringLiteral("/LOGOTIP.jpg")), qPrintable(err));
         QVERIFY(QFile::exists(out + QStringLiteral("/user.sp")));
+        const auto user = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        const auto file = QFile::ReadOwner | QFile::WriteOwner;
+        QCOMPARE(QFile::permissions(out + QStringLiteral("/user.sp")) & ~user, file);
+        for (const QString &sub : {QStringLiteral("/Carts2"), QStringLiteral("/Carts")}) {
+            const QDir folder(out + sub);
+            QCOMPARE(QFile::permissions(folder.path()) & ~user, file | QFile::ExeOwner);
+            const QStringList cards = folder.entryList(QDir::Files);
+            QVERIFY(!cards.isEmpty());
+            for (const QString &name : cards)
+                QCOMPARE(QFile::permissions(folder.filePath(name)) & ~user, file);
+        }
 
         // Built again over a working folder: its password file is kept.
         const QString password = out + QStringLiteral("/user.sp");

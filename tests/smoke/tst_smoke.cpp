@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +130,33 @@ private slots:
         QProcess q;
         run(q, copy);
         QVERIFY(QString::fromUtf8(q.readAllStandardOutput()).contains(QStringLiteral("event loop reached")));
+    }
+
+    // rubrica names a card folder open to other accounts once its window
+    // shows, and says nothing of a private one.
+    void openCardFolderIsNamed()
+    {
+        const QString exe = install(QStringLiteral("rubrica"), QStringLiteral("open"));
+        QVERIFY(!exe.isEmpty());
+        const QString folder = QFileInfo(exe).canonicalPath();
+        const QString cards = folder + QStringLiteral("/Carts2");
+        const QString password = folder + QStringLiteral("/user.sp");
+        QVERIFY(QDir().mkpath(cards));
+        // A copy of its own: the build's file keeps its permissions.
+        QVERIFY(QFile::remove(password) && QFile::copy(QStringLiteral(SUITE_BIN_DIR "/user.sp"), password));
+        QVERIFY(::chmod(QFile::encodeName(password).constData(), 0600) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        for (const mode_t mode : {mode_t(0755), mode_t(0700)}) {
+            QVERIFY(::chmod(QFile::encodeName(cards).constData(), mode) == 0);
+            QProcess p;
+            run(p, exe);
+            QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("event loop reached")));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            const bool named = err.contains(QStringLiteral("доступны другим пользователям"));
+            QVERIFY2(named == (mode != 0700), qPrintable(err));
+            if (named)
+                QVERIFY2(err.contains(u'"' + cards + u'"'), qPrintable(err));
+        }
     }
 };
 

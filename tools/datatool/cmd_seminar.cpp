@@ -155,7 +155,7 @@ bool buildDemoSeminar(const QString &demoDir, const QString &outDir, QString *er
     if (!parseCards(src + QStringLiteral("cards.txt"), cards, error))
         return false;
     const QString folder = outDir + QStringLiteral("/Carts");
-    if (!QDir().mkpath(folder)) {
+    if (!CreatePrivateFolder(folder)) {
         *error = QStringLiteral("cannot create \"") + folder + u'"';
         return false;
     }

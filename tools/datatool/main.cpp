@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 QList<DatatoolCommand> &DatatoolRegistry::commands()
 {
     static QList<DatatoolCommand> list;
@@ -48,6 +50,9 @@ void usage(void (*print)(const QString &))
 
 int main(int argc, char **argv)
 {
+    // Cards, exported cards and archives hold patients' data, the password
+    // file its hash: whatever the tool creates is its owner's alone.
+    ::umask(077);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
