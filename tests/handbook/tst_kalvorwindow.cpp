@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +88,9 @@ class TestKalvorWindow : public QObject
     {
         QVariant result;
         bool answered = false;
-        m_w->WebBrowser(kind)->page()->runJavaScript(u"window.scrollY"_s, [&](const QVariant &v) {
+        // Page scripts are off: the look runs in the program's own world.
+        m_w->WebBrowser(kind)->page()->runJavaScript(u"window.scrollY"_s, QWebEngineScript::ApplicationWorld,
+                                                     [&](const QVariant &v) {
             result = v;
             answered = true;
         });
