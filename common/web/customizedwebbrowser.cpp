@@ -41,11 +41,12 @@ bool g_sandboxOff = false;
 // engine's own switches.
 void prepareWebEngine()
 {
-    // A local scheme (remote pages may not load it) without local-access
-    // rights: its pages read no file: URL.
+    // No local-access rights: its pages read no file: URL. Nor is it a local
+    // scheme, which only a scheme with those rights may load from (a page
+    // could not load its own pictures then); no remote page is ever shown.
     QWebEngineUrlScheme scheme(TCustomizedWebBrowser::archiveScheme());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 
     // WebRTC sends no UDP past a proxy; added after the user's own switches so
