@@ -1,5 +1,8 @@
 #include "customizedwebbrowser.h"
 
+#include "common/model/messages.h"
+#include "common/model/shellutil.h"
+
 #include <QBuffer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -24,9 +27,6 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
-
-#include "common/model/messages.h"
-#include "common/model/shellutil.h"
 
 #include <memory>
 
