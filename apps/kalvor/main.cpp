@@ -2,6 +2,7 @@
 #include "common/model/globalvar.h"
 #include "common/ui/formsplash.h"
 #include "common/ui/startup.h"
+#include "common/web/customizedwebbrowser.h"
 #include "handbook/ui/formmain.h"
 
 int main(int argc, char **argv)
@@ -15,7 +16,11 @@ int main(int argc, char **argv)
     start.cardFolderSlots = {SettingsSlot::Carts};
     start.workTimer = true;
     start.setCurrentDirectory = true;
-    start.createWindows = [] { return new TFormMain; };
+    start.createWindows = [] {
+        auto *w = new TFormMain;
+        ShowWebSandboxNotice(w);
+        return w;
+    };
     start.loadData = [](QWidget *w) {
         SplashProtocol(QStringLiteral("Загрузка данных..."));
         static_cast<TFormMain *>(w)->LoadHandbookData(GlobalVar().dataDir());

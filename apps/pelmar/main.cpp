@@ -1,6 +1,7 @@
 // pelmar: the therapeutic handbook reader.
 #include "common/model/globalvar.h"
 #include "common/ui/startup.h"
+#include "common/web/customizedwebbrowser.h"
 #include "readers/ui/formmainpelmar.h"
 
 int main(int argc, char **argv)
@@ -12,7 +13,11 @@ int main(int argc, char **argv)
     start.passwordFile = QStringLiteral("");
     start.workTimer = true;
     start.setCurrentDirectory = false;
-    start.createWindows = [] { return new TFormMainPelmar; };
+    start.createWindows = [] {
+        auto *w = new TFormMainPelmar;
+        ShowWebSandboxNotice(w);
+        return w;
+    };
     start.loadData = [](QWidget *w) {
         static_cast<TFormMainPelmar *>(w)->LoadPages(GlobalVar().Settings[SettingsSlot::PelmarDb]);
     };

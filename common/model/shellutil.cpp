@@ -60,6 +60,11 @@ bool OpenWithDesktop(const QString &path)
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
+bool OpenWebAddress(const QUrl &url)
+{
+    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+}
+
 int OpenDocument(QObject *, const QString &pathOrAddress)
 {
     int code = ShellOpenOk;

@@ -24,6 +24,10 @@ QString ShellErrorText(int code);
 // box; false when none takes it. Uses the replaced opener in tests.
 bool OpenWithDesktop(const QString &path);
 
+// Hands a web address to the desktop's browser, without a message box; false
+// when none takes it. Uses the replaced opener in tests.
+bool OpenWebAddress(const QUrl &url);
+
 // Tests replace the desktop opener; nullptr restores it.
 void SetDocumentOpener(std::function<bool(const QUrl &)> opener);
 

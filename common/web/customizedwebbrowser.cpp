@@ -1,5 +1,8 @@
 #include "customizedwebbrowser.h"
 
+#include "common/model/messages.h"
+#include "common/model/shellutil.h"
+
 #include <QBuffer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -7,6 +10,11 @@
 #include <QTimer>
 #include <QWebEngineScript>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMimeDatabase>
+#include <QStatusBar>
+#include <QWebEngineSettings>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -26,21 +34,38 @@
 
 namespace {
 
+bool g_sandboxOff = false;
+
 // The scheme must be known before the web engine starts, which is before the
-// application object exists: register it while the program loads.
-void registerArchiveScheme()
+// application object exists: register it while the program loads. So are the
+// engine's own switches.
+void prepareWebEngine()
 {
+    // No local-access rights: its pages read no file: URL. Nor is it a local
+    // scheme, which only a scheme with those rights may load from (a page
+    // could not load its own pictures then); no remote page is ever shown.
     QWebEngineUrlScheme scheme(TCustomizedWebBrowser::archiveScheme());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
-                    | QWebEngineUrlScheme::LocalAccessAllowed);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+
+    // WebRTC sends no UDP past a proxy; added after the user's own switches so
+    // that it wins over them.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+    if (!flags.isEmpty())
+        flags += ' ';
+    flags += "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+
     // The engine's process sandbox refuses to start for the superuser; a
-    // program started as root (a kiosk or a container) still shows its pages.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    // program started as root (a kiosk or a container) still shows its pages,
+    // with every other restriction kept, and says so.
+    const QByteArray disabled = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (::geteuid() == 0 && disabled.isEmpty())
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    g_sandboxOff = ::geteuid() == 0 || (!disabled.isEmpty() && disabled != "0") || flags.contains("--no-sandbox");
 }
-Q_CONSTRUCTOR_FUNCTION(registerArchiveScheme)
+Q_CONSTRUCTOR_FUNCTION(prepareWebEngine)
 
 // Serves the unpacked archives of every view, each under its view's host.
 class ArchiveHandler : public QWebEngineUrlSchemeHandler
@@ -81,23 +106,48 @@ private:
 
 ArchiveHandler *g_handler = nullptr;
 
-// Local pages only: a link to the network goes nowhere.
-class LocalPage : public QWebEnginePage
+bool isBlank(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("about") && url.path() == QLatin1String("blank");
+}
+
+// A document viewer's page: it goes only to the address its view asked for,
+// to places within it and to the blank page. A link to a web site is offered
+// to the desktop's browser; any other link does nothing.
+class DocumentPage : public QWebEnginePage
 {
 public:
     using QWebEnginePage::QWebEnginePage;
 
+    void allow(const QUrl &url) { m_allowed = url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash); }
+
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool) override
     {
+        if (isBlank(url))
+            return true;
+        if (!m_allowed.isEmpty() && url.adjusted(QUrl::RemoveFragment | QUrl::StripTrailingSlash) == m_allowed)
+            return true;
         const QString scheme = url.scheme();
-        return scheme == QLatin1String("about") || scheme == QLatin1String("file") || scheme == QLatin1String("data")
-               || scheme.toLatin1() == TCustomizedWebBrowser::archiveScheme();
+        if (type == NavigationTypeLinkClicked && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+            // Asked once the engine has its answer: no box inside its callback.
+            QTimer::singleShot(0, this, [url] {
+                const QString address = url.toDisplayString();
+                if (AskConfirm(QStringLiteral("Открыть ссылку \"") + address + QStringLiteral("\" в браузере?"),
+                               MB_Yes | MB_No)
+                    == MB_Yes)
+                    OpenWebAddress(url);
+            });
+        }
+        return false;
     }
+
+private:
+    QUrl m_allowed;
 };
 
-// Pictures, styles and scripts of a page come from the page's own files too:
-// nothing is fetched from the network.
+// Everything a page shows comes from the page itself: its archive, inline
+// data and the blank page. Local files and the network are never fetched.
 class LocalOnly : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -106,8 +156,8 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about")
-            && scheme != QLatin1String("blob") && scheme.toLatin1() != TCustomizedWebBrowser::archiveScheme())
+        if (scheme != QLatin1String("data") && scheme != QLatin1String("about")
+            && scheme.toLatin1() != TCustomizedWebBrowser::archiveScheme())
             info.block(true);
     }
 };
@@ -123,6 +173,24 @@ QWebEngineProfile *SuiteWebProfile()
         profile = new QWebEngineProfile(QCoreApplication::instance());  // off the record
         profile->setHttpCacheType(QWebEngineProfile::NoCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        // Documents, not programs: no page script (the program's own runs in
+        // its application world, which this does not stop), no file or
+        // remote reads from a page, no windows, plugins, drops or WebRTC
+        // interfaces, and no hand-over of unknown schemes to other programs.
+        QWebEngineSettings *settings = profile->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        // Reference pages that name no code page are in the system's one.
+        settings->setDefaultTextEncoding(QStringLiteral("windows-1251"));
         profile->setUrlRequestInterceptor(new LocalOnly(profile));
         g_handler = new ArchiveHandler(profile);
         profile->installUrlSchemeHandler(TCustomizedWebBrowser::archiveScheme(), g_handler);
@@ -134,7 +202,7 @@ TCustomizedWebBrowser::TCustomizedWebBrowser(QWidget *parent)
     : QWebEngineView(parent)
     , m_host(QStringLiteral("view") + QString::number(++g_nextHost))
 {
-    setPage(new LocalPage(SuiteWebProfile(), this));
+    setPage(new DocumentPage(SuiteWebProfile(), this));
     connect(this, &QWebEngineView::loadFinished, this, &TCustomizedWebBrowser::pageLoaded);
     connect(page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
@@ -160,26 +228,42 @@ void TCustomizedWebBrowser::navigateBlank()
 bool TCustomizedWebBrowser::navigateFile(const QString &path, QString *error)
 {
     stop();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("mht") || suffix == QLatin1String("mhtml")) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = f.errorString();
-            return false;
-        }
-        showArchive(f.readAll());
-        m_file = path;
-        return true;
-    }
-    if (!QFileInfo::exists(path)) {
+    QFile f(path);
+    if (!f.exists()) {
         if (error)
             *error = QStringLiteral("Файл не найден: \"") + path + QStringLiteral("\".");
         return false;
     }
-    m_file = path;
-    go(QUrl::fromLocalFile(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    showBytes(f.readAll(), path);
     return true;
+}
+
+void TCustomizedWebBrowser::showDocument(const QByteArray &bytes, const QString &name)
+{
+    stop();
+    showBytes(bytes, name);
+}
+
+void TCustomizedWebBrowser::showBytes(const QByteArray &bytes, const QString &name)
+{
+    const QString fileName = QFileInfo(name).fileName();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("mht") || suffix == QLatin1String("mhtml")) {
+        showArchive(bytes);
+    } else {
+        // A page alone: served from memory like an archive of one part.
+        const QString path = u'/' + (fileName.isEmpty() ? QStringLiteral("page.htm") : fileName);
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        QHash<QString, TWebResource> resources;
+        resources.insert(path.toLower(), {type.name().toLatin1(), bytes});
+        showResources(path, resources);
+    }
+    m_file = name;
 }
 
 void TCustomizedWebBrowser::showArchive(const QByteArray &mht)
@@ -209,6 +293,7 @@ void TCustomizedWebBrowser::showResources(const QString &mainPath, const QHash<Q
 
 void TCustomizedWebBrowser::go(const QUrl &url)
 {
+    static_cast<DocumentPage *>(page())->allow(url);
     m_expected = url;
     m_expectedStarted = false;
     m_retried = false;
@@ -351,4 +436,26 @@ int TCustomizedWebBrowser::FindAndSelectNow(const QString &text, int timeoutMs)
     bool ok = false;
     const int n = runTextRangeNow(QStringLiteral("findAndSelect(") + jsString(text) + u')', timeoutMs).toInt(&ok);
     return ok ? n : -1;
+}
+
+bool SuiteWebSandboxOff()
+{
+    return g_sandboxOff;
+}
+
+QString WebSandboxNoticeText()
+{
+    return QStringLiteral("Встроенный браузер работает без изоляции процессов (программа запущена от имени "
+                          "администратора или изоляция отключена). Страницы по-прежнему показываются без "
+                          "сценариев, без доступа к файлам и к сети.");
+}
+
+void ShowWebSandboxNotice(QMainWindow *window)
+{
+    if (!g_sandboxOff || !window || window->findChild<QLabel *>(QStringLiteral("WebSandboxNotice")))
+        return;
+    auto *label = new QLabel(WebSandboxNoticeText());
+    label->setObjectName(QStringLiteral("WebSandboxNotice"));
+    label->setWordWrap(true);
+    window->statusBar()->addWidget(label, 1);
 }

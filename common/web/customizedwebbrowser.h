@@ -8,13 +8,16 @@
 #include <functional>
 #include <memory>
 
+class QMainWindow;
 class QWebEngineProfile;
 
-// The programs' web view. It shows local pages only: HTML files directly, and
-// web archives (MHT) unpacked by the program and served under a private
-// address, so that their pictures and code pages show as their authors saw
-// them. Nothing is kept in a cache or in the history, and the view never goes
-// to the network.
+// The programs' web view: a document viewer, not a browser. Every page (an
+// HTML file or a web archive (MHT) unpacked by the program) is read into
+// memory and served under a private address, so that its pictures and code
+// pages show as their authors saw them. Page scripts do not run (the
+// program's own text-range script runs in a world of its own), pages read no
+// local file and reach no network, open no window, and the view goes only
+// where the program sent it. Nothing is kept in a cache or in the history.
 class TCustomizedWebBrowser : public QWebEngineView
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
     // are. The file is read here, so it may be removed once the document is
     // complete. Returns false with the reason in *error when it cannot be read.
     bool navigateFile(const QString &path, QString *error = nullptr);
+    // Shows a document given as bytes; name (a file name or path) tells a web
+    // archive by its extension and is what documentComplete reports.
+    void showDocument(const QByteArray &bytes, const QString &name);
     // Shows a web archive given as bytes.
     void showArchive(const QByteArray &mht);
 
@@ -66,12 +72,13 @@ public:
     int FindAndSelectNow(const QString &text, int timeoutMs = 10000);
 
 signals:
-    // The page has finished loading; file is the one given to navigateFile(),
-    // empty for other pages.
+    // The page has finished loading; file is the one given to navigateFile()
+    // or showDocument(), empty for other pages.
     void documentComplete(const QString &file);
 
 private:
     void showResources(const QString &mainPath, const QHash<QString, TWebResource> &resources);
+    void showBytes(const QByteArray &bytes, const QString &name);
     void go(const QUrl &url);
     void pageLoaded(bool ok);
     void runTextRange(const QString &call, std::function<void(const QVariant &)> done);
@@ -86,5 +93,15 @@ private:
 };
 
 // The profile every web view of the program shares: no disk cache, no
-// persistent cookies, and the handler of the archive address.
+// persistent cookies, no page scripts, no local file or network access, and
+// the handler of the archive address.
 QWebEngineProfile *SuiteWebProfile();
+
+// True when the web engine's renderers run without their process sandbox:
+// the engine cannot start one for the superuser, or the user switched it off.
+bool SuiteWebSandboxOff();
+// Says once, in the window's status line, that the sandbox is off; nothing
+// when it is on.
+void ShowWebSandboxNotice(QMainWindow *window);
+// The text of that notice.
+QString WebSandboxNoticeText();

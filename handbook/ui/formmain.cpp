@@ -17,7 +17,6 @@
 #include "common/model/messages.h"
 #include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
-#include "common/model/tempfolder.h"
 #include "common/model/textutil.h"
 #include "common/ui/formabout.h"
 #include "common/ui/formdialog.h"
@@ -513,10 +512,6 @@ TFormMain::~TFormMain()
     m_soundTimer->stop();
     m_soundPanel.reset();
     m_player->Unload();
-    // No plain copy outlives the window, loaded or not.
-    for (const QSet<QString> &files : std::as_const(m_pendingFiles))
-        for (const QString &f : files)
-            AShadeDeleteFile(f);
     for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect})
         disconnect(section(kind).browser, nullptr, this, nullptr);
 }
@@ -723,7 +718,6 @@ void TFormMain::ShowArticle(int kind, const THandbookTree::Node *node)
         s.tag = TWebBrowserNavigateData();
     if (!node) {
         s.tag.reset();
-        m_sources[kind].clear();
         s.browser->navigateBlank();
         if (lect) {
             m_soundPanel->SetItem(false, QString(), QString());
@@ -736,32 +730,23 @@ void TFormMain::ShowArticle(int kind, const THandbookTree::Node *node)
             showSoundPanel(true);
         }
         const QString full = HandbookContent::ContentPath(m_dataDir + QStringLiteral("/Data"), node->item.Link);
-        const QString temp = TempDirectory() + u'/' + HandbookContent::ContentFileName(node->item.Link);
         if (full.isEmpty() || !QFileInfo::exists(full)) {
             s.tag.reset();
-            m_sources[kind].clear();
             s.browser->navigateBlank();
-        } else if (temp != s.tag->FileName || s.tag->FileName.isEmpty() || full != m_sources[kind]) {
-            // Another document: its plain copy goes to the private temporary
-            // folder and lives until the browser has loaded it.
-            s.tag->FileName = temp;
+        } else if (full != s.tag->FileName) {
+            // Another document: unscrambled in memory and served to the
+            // browser from there; no plain copy lands on the disk.
+            s.tag->FileName = full;
             s.tag->Item = &node->item;
-            m_sources[kind] = full;
             // The blank page only when the document cannot be shown: going
             // there first would race the document's own navigation.
-            if (!ScrambleFile(full, temp, false)) {
+            QByteArray plain;
+            if (!UnscrambleToMemory(full, plain)) {
                 s.browser->navigateBlank();
                 ShowError(kLoadError, LastDataError());
             } else {
-                m_pendingFiles[kind].insert(temp);
-                QString error;
                 m_loading[kind] = true;
-                if (!s.browser->navigateFile(temp, &error)) {
-                    m_loading[kind] = false;
-                    AShadeDeleteFile(temp);
-                    m_pendingFiles[kind].remove(temp);
-                    ShowError(kLoadError, error);
-                }
+                s.browser->showDocument(plain, full);
             }
         } else {
             // The same document: only the place in it changes. While it is
@@ -801,13 +786,6 @@ void TFormMain::DocumentCompleted(int kind)
         s.browser->SelectRange(0, 0);
         selectFragment(0);
     }
-    // The browser has read every copy written so far (a document left for
-    // another before it loaded included): none of them stays on the disk.
-    if (FileExistsQuiet(s.tag->FileName))
-        AShadeDeleteFile(s.tag->FileName);
-    for (const QString &f : std::as_const(m_pendingFiles[kind]))
-        AShadeDeleteFile(f);
-    m_pendingFiles.remove(kind);
 }
 
 void TFormMain::ShowAtlasPicture(const THandbookTree::Node *node)

@@ -41,7 +41,7 @@ class TFormMain : public QMainWindow
 public:
     enum Page { PageStart, PageAtlas, PageMedG, PageMedA, PageCarts, PageLect, PageFav };
 
-    // What a document browser shows (its Tag): the temporary file of the
+    // What a document browser shows (its Tag): the content file of the
     // document and the item it was opened for.
     struct TWebBrowserNavigateData
     {
@@ -176,10 +176,8 @@ private:
     TSeminarPage *m_carts = nullptr;
     bool m_foldersMade = false;
     QString m_dataDir;
-    // Per document section: the content file shown, and whether its page is still loading.
-    QHash<int, QString> m_sources;
+    // Per document section: whether its page is still loading.
     QHash<int, bool> m_loading;
-    QHash<int, QSet<QString>> m_pendingFiles;  // plain copies written and not yet removed
     QHash<int, QString> m_pendingFragment;  // go-to-source: the fragment to select once the document is there
     QMenu *m_bookmarkMenu = nullptr;
     QMenu *m_iconMenu = nullptr;

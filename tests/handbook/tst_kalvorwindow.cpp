@@ -1,6 +1,6 @@
 // The handbook's main window on a small program folder: opening articles at
-// their anchors in the web view, the plain copies that live only until a page
-// has loaded, the text ranges, the atlas zoom, find in a tree and saving;
+// their anchors in the web view, served from memory (no plain copy on the
+// disk), the text ranges, the atlas zoom, find in a tree and saving;
 // favourites and bookmarks made from real selections, and the lecture sound
 // panel playing into a file.
 #include "handbookfixture.h"
@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +88,9 @@ class TestKalvorWindow : public QObject
     {
         QVariant result;
         bool answered = false;
-        m_w->WebBrowser(kind)->page()->runJavaScript(u"window.scrollY"_s, [&](const QVariant &v) {
+        // Page scripts are off: the look runs in the program's own world.
+        m_w->WebBrowser(kind)->page()->runJavaScript(u"window.scrollY"_s, QWebEngineScript::ApplicationWorld,
+                                                     [&](const QVariant &v) {
             result = v;
             answered = true;
         });
@@ -252,14 +256,19 @@ private slots:
         QVERIFY(m_w->LectMediaPlayer().IsLoaded());
     }
 
-    void articleOpensAtItsAnchorAndItsCopyGoes()
+    void articleOpensAtItsAnchorFromMemory()
     {
         m_w->ShowPage(TFormMain::PageMedG);
-        const QString temp = TempDirectory() + u"/doc.htm"_s;
-        QVERIFY(open(HandbookKind::MedG, {0, 0}, true));
+        const QStringList tempBefore = QDir(TempDirectory()).entryList(QDir::Files);
+        QVERIFY(open(HandbookKind::MedG, {0, 0}, false));
+        // Never a plain copy on the disk, not even while the page loads.
+        QCOMPARE(QDir(TempDirectory()).entryList(QDir::Files), tempBefore);
+        QSignalSpy done(m_w->WebBrowser(HandbookKind::MedG), &TCustomizedWebBrowser::documentComplete);
+        QVERIFY(done.wait(30000));
         TCustomizedWebBrowser *b = m_w->WebBrowser(HandbookKind::MedG);
+        QCOMPARE(b->url().scheme().toLatin1(), TCustomizedWebBrowser::archiveScheme());
         QTRY_COMPARE_WITH_TIMEOUT(b->SelectedTextNow(), u"[A1]"_s, 10000);
-        QVERIFY(!QFile::exists(temp));  // deleted once loaded
+        QCOMPARE(QDir(TempDirectory()).entryList(QDir::Files), tempBefore);
         QVERIFY(m_w->Action(u"ACT_SAVE_MEDG"_s)->isEnabled());
         const int atA1 = scrollY(HandbookKind::MedG);
         QVERIFY(atA1 > 0);
@@ -442,13 +451,12 @@ private slots:
         QCOMPARE(m_sink->entries.size(), 1);
     }
 
-    void aPageLeftBeforeItLoadedLeavesNoCopy()
+    void aPageLeftBeforeItLoadedGivesWayToTheNext()
     {
         m_w->ShowPage(TFormMain::PageMedG);
         QVERIFY(open(HandbookKind::MedG, {0}, false));
         QVERIFY(open(HandbookKind::MedG, {3}, true));
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(TempDirectory() + u"/doc.htm"_s), 10000);
-        QVERIFY(!QFile::exists(TempDirectory() + u"/other.htm"_s));
+        QVERIFY(m_w->WebBrowser(HandbookKind::MedG)->DocumentTextNow().contains(u"Другая статья."_s));
         QCOMPARE(m_w->NavigateData(HandbookKind::MedG)->Item->Caption, u"Вторая глава"_s);
     }
 
