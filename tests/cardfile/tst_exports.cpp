@@ -373,6 +373,17 @@ private slots:
         QCOMPARE(run({u"export-day"_s, binDir, u"31.02.2024"_s, dir.filePath(u"x.docx"_s)}), 1);
         QCOMPARE(run({u"export-card"_s, dir.path(), cards.first(), dir.filePath(u"x.docx"_s)}), 1);
         QVERIFY(!QFileInfo::exists(dir.filePath(u"x.docx"_s)));
+
+        // A card whose visit file cannot be read: an error, and no document.
+        const QString program = dir.filePath(u"program"_s);
+        QVERIFY(QDir().mkpath(program + u"/Carts2"_s));
+        for (const QString &name : QStringList{u"Медкарта.dotx"_s, u"rubrica.cat"_s, u"Carts2/"_s + cards.first()})
+            QVERIFY(QFile::copy(binDir + u'/' + name, program + u'/' + name));
+        const QString dat = QFileInfo(cards.first()).completeBaseName() + u".dat"_s;
+        QVERIFY(QDir().mkdir(program + u"/Carts2/"_s + dat));
+        QCOMPARE(run({u"export-card"_s, program, cards.first(), dir.filePath(u"x.docx"_s)}, &err), 1);
+        QVERIFY2(err.contains(u"Не получено данных."_s) && err.contains(dat), qPrintable(err));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"x.docx"_s)));
     }
 
 private:
