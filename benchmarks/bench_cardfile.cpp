@@ -336,7 +336,7 @@ int main(int argc, char **argv)
         importEmpty = std::min(importEmpty, it.nsecsElapsed() / 1e9);
 
         // Replacing a whole base of the same size: unpacked aside, swapped,
-        // the old base shredded.
+        // the old base kept beside it.
         removeAll(work.filePath(QStringLiteral("over")));
         copyFiles(folder, overBase);
         BaseImportOptions replace;

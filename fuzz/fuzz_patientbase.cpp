@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    if (qsizetype(archive.entries.size()) != archive.count)
+    if (qsizetype(archive.entries.size()) + (archive.checked ? 1 : 0) != archive.count)
         std::abort();
     qint64 total = 0;
     std::vector<std::pair<QByteArray, QByteArray>> files;
@@ -33,12 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (e.contents.data() < bytes.data() || e.contents.data() + e.contents.size() > bytes.data() + bytes.size())
             std::abort();
         total += e.contents.size();
-        IsPlainFileName(Cp1251::decode(e.name.data(), e.name.size()));
+        const QString name = Cp1251::decode(e.name.data(), e.name.size());
+        IsPlainFileName(name);
+        // Written last, a stray entry of the check's name would be taken for the check.
+        if (name == BaseCheckName)
+            continue;
         files.emplace_back(e.name.toByteArray(), e.contents.toByteArray());
     }
     if (total > bytes.size())
         std::abort();
-    const QByteArray again = WriteBaseArchive(files);
+    const QByteArray again = WriteBaseArchive(files, true);
     const BaseArchive reread = ReadBaseArchive(again);
     if (reread.format != BaseFormat::Ok || reread.entries.size() != files.size())
         std::abort();

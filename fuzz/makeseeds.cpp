@@ -122,7 +122,7 @@ int main(int argc, char **argv)
             seed("rtfreader", base + QStringLiteral(".rtf"), history);
     }
     if (!baseFiles.empty())
-        seed("patientbase", QStringLiteral("demo.dbp"), WriteBaseArchive(baseFiles));
+        seed("patientbase", QStringLiteral("demo.dbp"), WriteBaseArchive(baseFiles, true));
 
     // Office templates, whole and as their main parts.
     const QByteArray word = readAll(bin + QStringLiteral("/Медкарта.dotx"));

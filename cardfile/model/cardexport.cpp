@@ -178,6 +178,13 @@ void FillCardDocument(TWordDocument &doc, TMessages &result, TJobProgress &progr
     bool stopped = false;
     if (!card) {
         result.ErrorTitle = kNoData;
+    } else if (card->ReceptionsUnreadable) {
+        // A card without the visits it has would print as if it were complete.
+        result.ErrorTitle = kNoData;
+        result.ErrorDetails = QStringLiteral("Ошибка чтения файла с приемами: \"") + card->baseName()
+            + QStringLiteral(".dat\".\rДокумент не создан.");
+        result.NoDocument = true;
+        return;
     } else {
         progress.SetOperation(QStringLiteral("Экспортирование основных данных..."));
         progress.ShowProgress(false);

@@ -21,7 +21,8 @@ const QStringList &CardFieldNames();
 
 // Fills the card. reps computes each reception's repertorization (its case
 // is replaced on the way; the window puts its own back afterwards). No card
-// gives "Не получено данных.".
+// gives "Не получено данных."; so does a card whose reception file could not
+// be read, and then no document is made at all.
 void FillCardDocument(TWordDocument &doc, TMessages &result, TJobProgress &progress, const TCartItem *card,
                       TRepertorySet *reps);
 

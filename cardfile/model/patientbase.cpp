@@ -8,6 +8,8 @@
 #include "common/model/safewrite.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,9 +30,47 @@
 #include <unistd.h>
 #endif
 
+const QString BaseCheckName = QStringLiteral("dbp-check.sha256");
+
 namespace {
 
 const QString kDone = QStringLiteral("Завершено успешно.");
+const QByteArray kCheckHead = QByteArrayLiteral("DBP-SHA256\r\n");
+
+bool isCheckName(const QString &name)
+{
+    return name.compare(BaseCheckName, Qt::CaseInsensitive) == 0;
+}
+
+// One line of the check entry: SHA-256, size and name of an entry.
+QByteArray checkLine(QByteArrayView name, QByteArrayView contents)
+{
+    return QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex() + ' '
+        + QByteArray::number(contents.size()) + ' ' + name.toByteArray() + "\r\n";
+}
+
+// Whether stored is the check text of entries; else the entry it fails on
+// (the check entry itself when every listed entry matches but more is there).
+bool checkMatches(QByteArrayView stored, const std::vector<BaseEntry> &entries, size_t *bad)
+{
+    qsizetype pos = 0;
+    *bad = entries.size();
+    if (!stored.startsWith(kCheckHead))
+        return false;
+    pos = kCheckHead.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QByteArray line = checkLine(entries[i].name, entries[i].contents);
+        const QByteArrayView rest = stored.sliced(pos);
+        if (!rest.startsWith(line)) {
+            // A check that stops inside a line was cut, not the entry.
+            if (!QByteArrayView(line).startsWith(rest))
+                *bad = i;
+            return false;
+        }
+        pos += line.size();
+    }
+    return pos == stored.size();
+}
 
 QString quoted(const QString &s)
 {
@@ -48,9 +88,10 @@ void showCannotRead(const QString &path)
     ShowError(QString(), QStringLiteral("Ошибка чтения файла:") + quoted(path) + u'.');
 }
 
-void showFormatError(const QString &path)
+void showFormatError(const QString &path, const QString &details = QString())
 {
-    ShowError(QString(), QStringLiteral("Ошибка в формате файла:") + quoted(path) + u'.');
+    ShowError(QString(), QStringLiteral("Ошибка в формате файла:") + quoted(path) + u'.'
+                             + (details.isEmpty() ? QString() : u'\n' + details));
 }
 
 // A card file that cannot be exported: a plain box with the program's name.
@@ -111,6 +152,18 @@ QString siblingFolder(const QString &card, const QString &tag)
     do
         path = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' + tag + RandomDigits(9);
     while (QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+    return path;
+}
+
+// "<card>.backup-yyyy-MM-dd-HHmmss" beside the card folder, numbered on when
+// a backup of the same second exists.
+QString backupFolder(const QString &card)
+{
+    const QString stem = card + QStringLiteral(".backup-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString path = stem;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = stem + u'-' + QString::number(n);
     return path;
 }
 
@@ -226,13 +279,51 @@ BaseArchive ReadBaseArchive(QByteArrayView bytes)
         }
         e.contents = bytes.sliced(from, length);
     }
+    // The blocks lie end to end: each one's contents run up to the next block
+    // (or the end of the file). Contents ending early held a zero byte, or
+    // the data was zero-filled; no writer of the format makes either.
+    std::vector<qint64> starts;
+    starts.reserve(entries.size());
+    for (const BaseEntry &e : entries)
+        starts.push_back(e.offset);
+    std::sort(starts.begin(), starts.end());
+    for (const BaseEntry &e : entries) {
+        const auto next = std::upper_bound(starts.begin(), starts.end(), e.offset);
+        const qint64 end = next == starts.end() ? size : *next;
+        if (e.contents.isEmpty() || e.offset + 4 + e.contents.size() != end) {
+            out.format = e.contents.isEmpty() ? BaseFormat::EmptyEntry : BaseFormat::BrokenEntry;
+            out.badEntry = e.name;
+            return out;
+        }
+    }
+    // Our own check entry comes last; it must list exactly the others.
+    if (Cp1251::decode(entries.back().name.data(), entries.back().name.size()) == BaseCheckName) {
+        const BaseEntry check = entries.back();
+        entries.pop_back();
+        size_t bad = 0;
+        if (!checkMatches(check.contents, entries, &bad)) {
+            out.format = BaseFormat::BadCheck;
+            out.badEntry = bad < entries.size() ? entries[bad].name : check.name;
+            return out;
+        }
+        out.checked = true;
+    }
     out.format = BaseFormat::Ok;
     out.entries = std::move(entries);
     return out;
 }
 
-QByteArray WriteBaseArchive(const std::vector<std::pair<QByteArray, QByteArray>> &files)
+QByteArray WriteBaseArchive(const std::vector<std::pair<QByteArray, QByteArray>> &given, bool withCheck)
 {
+    std::vector<std::pair<QByteArray, QByteArray>> checked;
+    if (withCheck) {
+        QByteArray text = kCheckHead;
+        for (const auto &[name, contents] : given)
+            text += checkLine(name, contents);
+        checked = given;
+        checked.emplace_back(Cp1251::encode(BaseCheckName), text);
+    }
+    const auto &files = withCheck ? checked : given;
     qint64 total = 4;
     for (const auto &[name, contents] : files)
         total += name.size() + 9 + 4 + contents.size();
@@ -299,6 +390,9 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
         // A target kept in the card folder (or linked into it) is not packed into itself.
         if (IsSameFile(dir + u'/' + name, target))
             continue;
+        // A check entry left in the folder by an older import is no card file.
+        if (isCheckName(name))
+            continue;
         items.push_back({name, Cp1251::encode(name)});
     }
     if (items.empty()) {
@@ -306,7 +400,8 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
         out.result = BaseResult::NothingToExport;
         return out;
     }
-    if (QFileInfo(target).isDir() || IsWriteProtected(target)) {
+    // With the check entry the count must stay readable.
+    if (QFileInfo(target).isDir() || IsWriteProtected(target) || qint64(items.size()) + 1 > MaxBaseEntries) {
         showCannotCreate(target);
         out.result = BaseResult::CannotCreate;
         return out;
@@ -316,18 +411,24 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
 
     // The directory's size depends on the names alone; the contents are
     // appended as they are read and the offsets filled in behind them.
-    qint64 dirSize = 4;
+    const QByteArray checkName = Cp1251::encode(BaseCheckName);
+    qint64 dirSize = 4 + checkName.size() + 9;
     for (const Item &it : items)
         dirSize += it.encoded.size() + 9;
     QByteArray archive;
-    appendLe32(archive, qint32(items.size()));
+    appendLe32(archive, qint32(items.size() + 1));
     for (const Item &it : items) {
         appendLe32(archive, 0);
         archive.append(it.encoded);
         archive.append('\0');
         appendLe32(archive, 0);
     }
+    appendLe32(archive, 0);
+    archive.append(checkName);
+    archive.append('\0');
+    appendLe32(archive, 0);
     Q_ASSERT(archive.size() == dirSize);
+    QByteArray check = kCheckHead;
     qint64 dirPos = 4;
     for (const Item &it : items) {
         const auto fail = [&] {
@@ -351,11 +452,22 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
         if (f.error() != QFileDevice::NoError || contents.isEmpty() || contents.contains('\0'))
             return fail();
         archive.append(contents);
+        check += checkLine(it.encoded, contents);
         dirPos += 4 + it.encoded.size() + 1;
         qToLittleEndian<qint32>(qint32(offset), archive.data() + dirPos);
         dirPos += 4;
         ++out.files;
     }
+    const qint64 checkOffset = archive.size();
+    if (checkOffset > std::numeric_limits<qint32>::max()) {
+        showCannotCreate(target);
+        out.result = BaseResult::CannotCreate;
+        return out;
+    }
+    appendLe32(archive, 0);
+    archive.append(check);
+    dirPos += 4 + checkName.size() + 1;
+    qToLittleEndian<qint32>(qint32(checkOffset), archive.data() + dirPos);
     if (!WriteFileAtomic(target, archive)) {
         showCannotCreate(target);
         out.result = BaseResult::CannotCreate;
@@ -387,7 +499,25 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
     const BaseArchive archive = ReadBaseArchive(bytes);
     out.format = archive.format;
     if (archive.format != BaseFormat::Ok) {
-        showFormatError(source);
+        const QString entry = quoted(shownName(Cp1251::decode(archive.badEntry.data(), archive.badEntry.size())));
+        QString details;
+        switch (archive.format) {
+        case BaseFormat::EmptyEntry:
+            details = QStringLiteral("Запись ") + entry + QStringLiteral(" пуста: файл поврежден.");
+            break;
+        case BaseFormat::BrokenEntry:
+            details = QStringLiteral("Запись ") + entry + QStringLiteral(" повреждена (нулевые байты в данных).");
+            break;
+        case BaseFormat::BadCheck:
+            details = QStringLiteral("Запись ") + entry
+                + QStringLiteral(" не совпадает с контрольной суммой: файл поврежден или обрезан.");
+            break;
+        default:
+            break;
+        }
+        if (!details.isEmpty())
+            details += QStringLiteral("\nБаза пациентов не изменена.");
+        showFormatError(source, details);
         if (archive.format == BaseFormat::BadCount)
             ShowInfo(QStringLiteral("Не найдено записей о пациентах!"));
         out.result = BaseResult::BadFormat;
@@ -419,12 +549,11 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
         for (const BaseEntry &e : archive.entries) {
             const QString name = Cp1251::decode(e.name.data(), e.name.size());
             const QString path = card + u'/' + name;
+            // A stale check entry of an archive made from an older import.
+            if (isCheckName(name))
+                continue;
             if (!IsPlainFileName(name) || QFileInfo(path).isDir()) {
                 out.refused << name;
-                continue;
-            }
-            if (e.contents.isEmpty()) {
-                ++out.empty;
                 continue;
             }
             if (!options.OverwriteSame && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
@@ -461,12 +590,10 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
     QSet<QString> written;
     for (const BaseEntry &e : archive.entries) {
         const QString name = Cp1251::decode(e.name.data(), e.name.size());
+        if (isCheckName(name))
+            continue;
         if (!IsPlainFileName(name)) {
             out.refused << name;
-            continue;
-        }
-        if (e.contents.isEmpty()) {
-            ++out.empty;
             continue;
         }
         const QString path = aside + u'/' + name;
@@ -501,7 +628,8 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
     QString old;
     if (hadOld) {
         QFile::setPermissions(aside, QFileInfo(card).permissions());
-        old = siblingFolder(card, QStringLiteral("old"));
+        // The old base is kept, never wiped: a wrong archive costs nothing.
+        old = backupFolder(card);
         std::filesystem::rename(fsPath(card), fsPath(old), ec);
         if (ec)
             return abandon(QString::fromLocal8Bit(ec.message()));
@@ -515,13 +643,15 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
         }
         return abandon(message);
     }
-    // The swap reaches the disk before the old base is wiped.
+    // Patients' data, now out of the program's sight: private to its owner.
+    if (hadOld)
+        QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString ignored;
     syncFolder(QFileInfo(card).absolutePath(), &ignored);
-    if (hadOld)
-        ADeleteDirReq(old);
     if (!out.refused.isEmpty())
         showRefused(out.refused);
-    ShowInfo(kDone);
+    out.backup = old;
+    ShowInfo(hadOld ? kDone + QStringLiteral("\nПрежняя база пациентов сохранена в папке ") + quoted(QDir::toNativeSeparators(old)) + u'.'
+                    : kDone);
     return out;
 }

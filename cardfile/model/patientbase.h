@@ -16,6 +16,12 @@
 //   blocks    N blocks in the same order: 4 zero bytes, the contents
 // The contents carry no length: they run from offset + 4 to the next zero
 // byte or the end of the file. Hence no file with a zero byte is exported.
+//
+// The format cannot tell a cut last block by itself, so the archives written
+// here end with one more entry, BaseCheckName: a text (no zero byte, so any
+// reader of the format takes it as an ordinary file) with the name, size and
+// SHA-256 of every other entry. It is verified before an import changes
+// anything; an archive without it is read with the structural checks alone.
 
 // The most entries an archive may announce.
 constexpr qint32 MaxBaseEntries = 100000;
@@ -26,7 +32,13 @@ enum class BaseFormat {
     BadDirectory,  // the directory ends before its N entries do
     BadOffset,     // an offset outside the data area
     TooMuchData,   // the entries' contents add up to more than the file holds
+    EmptyEntry,    // an entry without contents (never exported: a damaged archive)
+    BrokenEntry,   // an entry's contents end before its block does (a zero byte)
+    BadCheck,      // the check entry does not match the other entries
 };
+
+// The name of the check entry: no card name, and no file the card store lists.
+extern const QString BaseCheckName;
 
 struct BaseEntry
 {
@@ -39,18 +51,24 @@ struct BaseArchive
 {
     BaseFormat format = BaseFormat::BadCount;
     qint32 count = 0;
-    // Filled only when format is Ok; views into the bytes given.
+    // Filled only when format is Ok; views into the bytes given. A verified
+    // check entry is not among them.
     std::vector<BaseEntry> entries;
+    bool checked = false;     // the archive carried its check entry and it matched
+    QByteArrayView badEntry;  // the entry at fault (EmptyEntry, BrokenEntry, BadCheck)
 };
 
 // Reads and checks an archive held in memory: the whole directory, every
 // offset, and that the contents to be written add up to no more than the file
 // itself (so entries pointing at one long block cannot multiply the output).
+// Every entry must fill its block exactly (the blocks lie end to end), and
+// the check entry, when the archive ends with one, must match.
 // Never reads outside bytes; memory and time are bounded by its size.
 BaseArchive ReadBaseArchive(QByteArrayView bytes);
 
-// The archive of these files (name, contents) in the order given.
-QByteArray WriteBaseArchive(const std::vector<std::pair<QByteArray, QByteArray>> &files);
+// The archive of these files (name, contents) in the order given; withCheck
+// appends the check entry, as ExportBase does.
+QByteArray WriteBaseArchive(const std::vector<std::pair<QByteArray, QByteArray>> &files, bool withCheck = false);
 
 // Whether an entry name may become a file of the card folder: a plain file
 // name of this system, never a path, ".", ".." or a name it cannot hold.
@@ -86,8 +104,8 @@ struct BaseImportResult
     BaseFormat format = BaseFormat::Ok;
     int written = 0;     // files written
     int kept = 0;        // existing files left unchanged (OverwriteSame off)
-    int empty = 0;       // entries without contents, skipped
     QStringList refused; // entry names that are not plain file names
+    QString backup;      // DeleteAllFirst: where the replaced base now lies
     bool ok() const { return result == BaseResult::Done; }
 };
 
@@ -99,6 +117,7 @@ BaseExportResult ExportBase(const QString &folder, const QString &target);
 
 // Unpacks source into the card folder. The archive is read whole and checked
 // first; a damaged one changes nothing. With DeleteAllFirst the new base is
-// unpacked beside the card folder and put in its place only once complete.
+// unpacked beside the card folder and put in its place only once complete;
+// the old one is kept beside it as "<folder>.backup-yyyy-MM-dd-HHmmss".
 // Shows its messages; ok() when the import ran to the end (reload the cards).
 BaseImportResult ImportBase(const QString &folder, const QString &source, const BaseImportOptions &options);

@@ -243,6 +243,51 @@ void TExcelSheet::BorderUsedRange()
             restyle(r, c, TExcelWorkbook::ChangeBorder, 1);
 }
 
+void TExcelSheet::SetRowHeight(int row, double points)
+{
+    pugi::xml_node r = rowNode(row, true);
+    if (!r)
+        return;
+    attr(r, "ht") = points;
+    attr(r, "customHeight") = 1;
+}
+
+double TExcelSheet::RowHeight(int row) const
+{
+    auto it = m_rows.find(row);
+    return it == m_rows.end() ? 0.0 : it->second.attribute("ht").as_double();
+}
+
+double TExcelSheet::ColumnWidth(int col) const
+{
+    for (const auto &[min, max, width] : m_colWidths)
+        if (col >= min && col <= max)
+            return width;
+    return 8.43;
+}
+
+void TExcelSheet::SetLandscapeFitToWidth(int pagesWide)
+{
+    pugi::xml_node ws = m_xml.document_element();
+    pugi::xml_node pr = ws.child("sheetPr");
+    if (!pr)
+        pr = ws.prepend_child("sheetPr");
+    pugi::xml_node fit = pr.child("pageSetUpPr");
+    if (!fit)
+        fit = pr.append_child("pageSetUpPr");
+    attr(fit, "fitToPage") = 1;
+    pugi::xml_node setup = ws.child("pageSetup");
+    if (!setup)
+        setup = insertOrdered(ws, "pageSetup",
+                              {"headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+                               "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF",
+                               "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"});
+    attr(setup, "orientation") = "landscape";
+    attr(setup, "fitToWidth") = std::max(1, pagesWide);
+    // 0: as many pages down as the rows need.
+    attr(setup, "fitToHeight") = 0;
+}
+
 QString TExcelSheet::CellText(int row, int col) const
 {
     auto r = m_cells.find(row);
@@ -298,7 +343,8 @@ bool TExcelWorkbook::Load(QString *error)
     m_sheetNames.clear();
     m_derived.clear();
     m_thinBorder = -1;
-    pugi::xml_document book;
+    m_workbookChanged = false;
+    pugi::xml_document &book = m_workbook;
     if (!ReadXml(m_mainPart, book, error))
         return false;
     pugi::xml_document rels;
@@ -334,6 +380,61 @@ void TExcelWorkbook::Store()
         WriteXml(sheet->m_part, sheet->m_xml);
     }
     WriteXml(m_stylesPart, m_styles);
+    if (m_workbookChanged)
+        WriteXml(m_mainPart, m_workbook);
+}
+
+namespace {
+
+// The built-in name of a sheet's print titles, localSheetId = index.
+pugi::xml_node printTitlesNode(pugi::xml_node book, int index, bool create)
+{
+    pugi::xml_node names = book.child("definedNames");
+    if (!names && !create)
+        return {};
+    if (!names)
+        names = insertOrdered(book, "definedNames",
+                              {"calcPr", "oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
+                               "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"});
+    for (pugi::xml_node n : names.children("definedName"))
+        if (std::strcmp(n.attribute("name").value(), "_xlnm.Print_Titles") == 0
+            && n.attribute("localSheetId").as_int(-1) == index)
+            return n;
+    if (!create)
+        return {};
+    pugi::xml_node n = names.append_child("definedName");
+    n.append_attribute("name") = "_xlnm.Print_Titles";
+    n.append_attribute("localSheetId") = index;
+    return n;
+}
+
+} // namespace
+
+void TExcelWorkbook::SetPrintTitles(int index, int lastRow, int lastCol)
+{
+    if (index < 0 || index >= SheetCount())
+        return;
+    pugi::xml_node book = m_workbook.document_element();
+    QString sheet = m_sheetNames[size_t(index)];
+    sheet = u'\'' + sheet.replace(u'\'', QStringLiteral("''")) + u'\'';
+    QStringList parts;
+    if (lastCol > 0)
+        parts << sheet + QStringLiteral("!$A:$") + ColumnName(std::min(lastCol, MaxCol));
+    if (lastRow > 0)
+        parts << sheet + QStringLiteral("!$1:$") + QString::number(std::min(lastRow, MaxRow));
+    if (parts.isEmpty()) {
+        if (pugi::xml_node n = printTitlesNode(book, index, false))
+            n.parent().remove_child(n);
+    } else {
+        printTitlesNode(book, index, true).text().set(OfficeXml::Utf8(parts.join(u',')).constData());
+    }
+    m_workbookChanged = true;
+}
+
+QString TExcelWorkbook::PrintTitles(int index) const
+{
+    const pugi::xml_node n = printTitlesNode(m_workbook.document_element(), index, false);
+    return QString::fromUtf8(n.text().get());
 }
 
 TExcelSheet *TExcelWorkbook::Sheet(int index, QString *error)
@@ -366,10 +467,14 @@ TExcelSheet *TExcelWorkbook::Sheet(int index, QString *error)
              "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing",
              "legacyDrawing", "legacyDrawingHF", "picture", "oleObjects", "controls", "webPublishItems",
              "tableParts", "extLst"});
-    for (pugi::xml_node col : ws.child("cols").children("col"))
+    for (pugi::xml_node col : ws.child("cols").children("col")) {
         if (col.attribute("style"))
             sheet->m_colStyles.emplace_back(col.attribute("min").as_int(), col.attribute("max").as_int(),
                                             col.attribute("style").as_int());
+        if (col.attribute("width"))
+            sheet->m_colWidths.emplace_back(col.attribute("min").as_int(), col.attribute("max").as_int(),
+                                            col.attribute("width").as_double());
+    }
     // Index the template's rows and cells; a row or cell without its number
     // follows the one before, and one out of order or repeated is dropped.
     int lastRow = 0;

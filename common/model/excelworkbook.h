@@ -27,6 +27,15 @@ public:
     void SetAlignment(int row, int col, const char *horizontal);
     // Thin lines round and between every cell of the used range.
     void BorderUsedRange();
+    // A fixed height in points (a wrapped text gets no height of its own in
+    // every program that opens the file).
+    void SetRowHeight(int row, double points);
+    double RowHeight(int row) const;   // 0 when the row has none of its own
+    // The column's width in characters as the template sets it (8.43 else).
+    double ColumnWidth(int col) const;
+    // Printed landscape, scaled so that the sheet is pagesWide pages wide and
+    // as many pages long as it needs.
+    void SetLandscapeFitToWidth(int pagesWide);
 
     // What a cell holds (tests and checks): its text or number as text.
     QString CellText(int row, int col) const;
@@ -50,6 +59,7 @@ private:
     std::map<int, pugi::xml_node> m_rows;
     std::map<int, std::map<int, pugi::xml_node>> m_cells;
     std::vector<std::tuple<int, int, int>> m_colStyles;  // min, max, style
+    std::vector<std::tuple<int, int, double>> m_colWidths;  // min, max, width
 };
 
 // An Excel workbook made from a template (.xltx) or opened from a .xlsx.
@@ -67,6 +77,12 @@ public:
     // Changes of a cell style; each gives a style derived from the cell's.
     enum StyleChange { ChangeFill, ChangeFont, ChangeBorder, ChangeAlign };
     int DerivedStyle(int style, StyleChange change, unsigned value);
+
+    // Rows 1 to lastRow and columns A to lastCol are printed on every page
+    // of the sheet at index (0 for none of them).
+    void SetPrintTitles(int index, int lastRow, int lastCol);
+    // The print titles of the sheet at index as stored, "" when none.
+    QString PrintTitles(int index) const;
     const pugi::xml_document &Styles() const { return m_styles; }
 
 protected:
@@ -80,6 +96,8 @@ private:
     int addFont(int baseFont, unsigned rgb);
     int thinBorder();
 
+    pugi::xml_document m_workbook;
+    bool m_workbookChanged = false;
     std::vector<QString> m_sheetParts;
     std::vector<QString> m_sheetNames;
     std::map<int, std::unique_ptr<TExcelSheet>> m_sheets;

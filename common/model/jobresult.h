@@ -8,6 +8,9 @@ struct TMessages
     QString Notice;        // shown as a warning when there is no error
     QString ErrorTitle;    // an error, with ErrorDetails below it
     QString ErrorDetails;
+    // The fill refused before writing: no document is saved at all, since a
+    // part of it would pass for the whole.
+    bool NoDocument = false;
 
     void clear() { *this = TMessages(); }
 };

@@ -94,6 +94,8 @@ QByteArray RunOfficeJobSteps(const TOfficeJob &job, const QString &dataDir, TJob
     } else if (job.WordFill) {
         job.WordFill(word, result, progress);
     }
+    if (result.NoDocument)
+        return {};
     QString error;
     QByteArray bytes = file.Save(&error);
     if (bytes.isEmpty())

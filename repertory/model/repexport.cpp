@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 unsigned GradeFillColor(int grade)
 {
     switch (grade) {
@@ -19,6 +21,40 @@ unsigned GradeFillColor(int grade)
 unsigned GradeDigitColor(int grade)
 {
     return grade >= 2 && grade <= 4 ? 0xFFFFFF : 0x000000;
+}
+
+namespace {
+
+// Points per line of the sheet's 10-point font.
+constexpr double LineHeight = 12.75;
+// Remedy columns that still print legibly on one landscape page.
+constexpr int RemediesPerPage = 40;
+
+} // namespace
+
+int WrappedLineCount(const QString &text, double width)
+{
+    // Characters of a line: the column width counts digits, and the letters
+    // of a name are about as wide on average; a word never splits unless it
+    // is longer than a line.
+    const int room = std::max(1, int(width));
+    int lines = 0;
+    for (const QString &paragraph : text.split(u'\n')) {
+        int used = 0;
+        ++lines;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const int need = int(word.size());
+            if (used > 0 && used + 1 + need <= room) {
+                used += 1 + need;
+                continue;
+            }
+            if (used > 0)
+                ++lines;
+            lines += (need - 1) / room;
+            used = need - (need - 1) / room * room;
+        }
+    }
+    return std::max(1, lines);
 }
 
 void FillRepertorizationWorkbook(TExcelWorkbook &book, TMessages &result, TJobProgress &progress,
@@ -46,8 +82,12 @@ void FillRepertorizationWorkbook(TExcelWorkbook &book, TMessages &result, TJobPr
         }
         const int r0 = summary ? 4 : 2;
         const auto &chosen = page.ChosenSymptoms();
+        const double nameWidth = sheet->ColumnWidth(1);
         for (int i = 0; i < rubrics && !stopped; ++i) {
-            sheet->SetText(r0 + i, 1, StripMarkup(chosen[size_t(i)].FullName));
+            const QString name = StripMarkup(chosen[size_t(i)].FullName);
+            sheet->SetText(r0 + i, 1, name);
+            if (const int lines = WrappedLineCount(name, nameWidth); lines > 1)
+                sheet->SetRowHeight(r0 + i, lines * LineHeight);
             for (int x = 0; x < remedies; ++x) {
                 const int c = 2 + x;
                 if (i == 0) {
@@ -78,6 +118,8 @@ void FillRepertorizationWorkbook(TExcelWorkbook &book, TMessages &result, TJobPr
             }
         }
         sheet->BorderUsedRange();
+        sheet->SetLandscapeFitToWidth((remedies + RemediesPerPage - 1) / RemediesPerPage);
+        book.SetPrintTitles(p, rubrics > 0 ? r0 - 1 : 0, 1);
     }
     progress.ShowProgress(false);
     if (stopped)

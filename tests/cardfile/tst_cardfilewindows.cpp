@@ -993,6 +993,26 @@ void TestCardfileWindows::unreadableReceptionsTakeNoAppointment()
     m_main->SetCalendarDate(QDate(2032, 3, 3));
     QCOMPARE(m_main->DayList()->rowCount(), 0);
     QVERIFY(QFileInfo(dat).isDir());
+
+    // Nor is its card printed as if it had no visits: an error, no document.
+    const QString data = GlobalVar().dataDir();
+    QVERIFY(QFile::copy(QStringLiteral(SUITE_BIN_DIR) + u"/Медкарта.dotx"_s, data + u"/Медкарта.dotx"_s));
+    SetExportFolder(data + u"/docs"_s);
+    int opened = 0;
+    SetDocumentOpener([&](const QUrl &) { return ++opened > 0; });
+    m_main->ShowPage(TFormMainRep::PageCarts);
+    m_main->SelectCardRow(0);
+    m_sink->clear();
+    m_main->ACT_CART_PRINT->trigger();
+    QCOMPARE(m_sink->entries.size(), 1);
+    QCOMPARE(m_sink->entries[0].kind, MsgKind::Error);
+    QVERIFY2(m_sink->entries[0].text.startsWith(u"Не получено данных.\rОшибка чтения файла с приемами: \""_s
+                                                + QFileInfo(dat).fileName()),
+             qPrintable(m_sink->entries[0].text));
+    QCOMPARE(opened, 0);
+    QVERIFY(QDir(data + u"/docs"_s).entryList(QDir::Files).isEmpty());
+    SetDocumentOpener(nullptr);
+    SetExportFolder(QString());
 }
 
 namespace {

@@ -297,6 +297,54 @@ private slots:
                 || fills.contains(u"FFFF0000"_s));
         for (const QString &f : fills)
             QVERIFY2((QStringList{u"FFFFFF00"_s, u"FF00FF00"_s, u"FF0000FF"_s, u"FFFF0000"_s}).contains(f), qPrintable(f));
+
+        // Printed: landscape, one page wide, the rubric column and the header
+        // rows on every page, each rubric row as tall as its wrapped name.
+        TExcelWorkbook printed;
+        QVERIFY(printed.OpenBytes(bytes, nullptr));
+        for (int p = 0; p < 2; ++p) {
+            pugi::xml_document sheetXml;
+            QVERIFY(ReadPart(bytes, u"xl/worksheets/sheet%1.xml"_s.arg(p + 1), sheetXml));
+            const pugi::xml_node setup = sheetXml.document_element().child("pageSetup");
+            QCOMPARE(QString::fromUtf8(setup.attribute("orientation").value()), u"landscape"_s);
+            QCOMPARE(setup.attribute("fitToWidth").as_int(), 1);
+            QCOMPARE(QString::fromUtf8(setup.attribute("fitToHeight").value()), u"0"_s);
+            QVERIFY(sheetXml.document_element().child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool());
+            const QString sheetName = u'\'' + printed.Sheet(p)->Name() + u'\'';
+            QCOMPARE(printed.PrintTitles(p), sheetName + u"!$A:$A,"_s + sheetName + u"!$1:$"_s + QString::number(r0 - 1));
+            const TRepertoryPage &page = m_reps.Page(p);
+            for (int i = 0; i < page.ChosenCount(); ++i) {
+                const QString name = StripMarkup(page.ChosenSymptoms()[size_t(i)].FullName);
+                const int lines = WrappedLineCount(name, printed.Sheet(p)->ColumnWidth(1));
+                QCOMPARE(printed.Sheet(p)->RowHeight(r0 + i), lines > 1 ? lines * 12.75 : 0.0);
+            }
+        }
+    }
+
+    void wrappedLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("empty") << QString() << 60.0 << 1;
+        QTest::newRow("short") << u"Голова"_s << 60.0 << 1;
+        QTest::newRow("word as long as a line") << QString(60, u'ж') << 60.0 << 1;
+        QTest::newRow("word one longer") << QString(61, u'ж') << 60.0 << 2;
+        QTest::newRow("two words fit") << u"боль ночью"_s << 10.0 << 1;
+        QTest::newRow("two words wrap") << u"боль ночью"_s << 9.0 << 2;
+        // 25 words of five letters: ten to a line of 60.
+        QTest::newRow("a long rubric") << QStringList(25, u"слово"_s).join(u' ') << 60.0 << 3;
+        QTest::newRow("a long word after a short one") << u"а "_s + QString(25, u'ж') << 10.0 << 4;
+        QTest::newRow("line breaks") << u"Голова\nболь"_s << 60.0 << 2;
+        QTest::newRow("narrow column") << u"боль"_s << 0.5 << 4;
+    }
+
+    void wrappedLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(int, lines);
+        QCOMPARE(WrappedLineCount(text, width), lines);
     }
 
     void repertorizationStopAndEmptyPage()
@@ -372,6 +420,17 @@ private slots:
         QVERIFY(err.contains(u"000000000.ini"_s));
         QCOMPARE(run({u"export-day"_s, binDir, u"31.02.2024"_s, dir.filePath(u"x.docx"_s)}), 1);
         QCOMPARE(run({u"export-card"_s, dir.path(), cards.first(), dir.filePath(u"x.docx"_s)}), 1);
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"x.docx"_s)));
+
+        // A card whose visit file cannot be read: an error, and no document.
+        const QString program = dir.filePath(u"program"_s);
+        QVERIFY(QDir().mkpath(program + u"/Carts2"_s));
+        for (const QString &name : QStringList{u"Медкарта.dotx"_s, u"rubrica.cat"_s, u"Carts2/"_s + cards.first()})
+            QVERIFY(QFile::copy(binDir + u'/' + name, program + u'/' + name));
+        const QString dat = QFileInfo(cards.first()).completeBaseName() + u".dat"_s;
+        QVERIFY(QDir().mkdir(program + u"/Carts2/"_s + dat));
+        QCOMPARE(run({u"export-card"_s, program, cards.first(), dir.filePath(u"x.docx"_s)}, &err), 1);
+        QVERIFY2(err.contains(u"Не получено данных."_s) && err.contains(dat), qPrintable(err));
         QVERIFY(!QFileInfo::exists(dir.filePath(u"x.docx"_s)));
     }
 

@@ -6,11 +6,13 @@
 #include "recordingsink.h"
 #include "testfiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -56,9 +58,9 @@ QByteArray entry(const QByteArray &name, qint32 offset)
     return le32(0) + name + '\0' + le32(offset);
 }
 
-QByteArray archiveOf(const std::vector<std::pair<QByteArray, QByteArray>> &files)
+QByteArray archiveOf(const std::vector<std::pair<QByteArray, QByteArray>> &files, bool withCheck = false)
 {
-    return WriteBaseArchive(files);
+    return WriteBaseArchive(files, withCheck);
 }
 
 int runDatatool(const QStringList &args, QString *out, QString *err)
@@ -73,6 +75,24 @@ int runDatatool(const QStringList &args, QString *out, QString *err)
 }
 
 const QString kDone = QStringLiteral("Завершено успешно.");
+
+// The check text of our archives for these files, as a reader would verify it.
+QByteArray checkText(const std::vector<std::pair<QByteArray, QByteArray>> &files)
+{
+    QByteArray text = "DBP-SHA256\r\n";
+    for (const auto &[name, contents] : files)
+        text += QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex() + ' '
+            + QByteArray::number(contents.size()) + ' ' + name + "\r\n";
+    return text;
+}
+
+// The folders beside the card folder that hold an old base.
+QStringList backupsBeside(const QString &cards)
+{
+    const QFileInfo info(cards);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 } // namespace
 
@@ -94,6 +114,7 @@ private slots:
     void linksAreNeverWrittenThrough_data();
     void linksAreNeverWrittenThrough();
     void baseFilesArePrivate();
+    void replacedBaseIsKept();
 };
 
 void TestPatientBase::workedExampleByteForByte()
@@ -101,23 +122,35 @@ void TestPatientBase::workedExampleByteForByte()
     QTemporaryDir tmp;
     const QString cards = tmp.filePath(QStringLiteral("Carts2"));
     writeFiles(cards, {{QStringLiteral("card1"), "0123456789"}, {QStringLiteral("card2"), "abcdef"}});
+    // A check entry an older program unpacked as a file is not carried on.
+    writeFile(cards + QStringLiteral("/dbp-check.sha256"), "stale");
     RecordingSink sink;
     const QString target = tmp.filePath(QStringLiteral("base.dbp"));
     const BaseExportResult r = ExportBase(cards, target);
     QCOMPARE(r.result, BaseResult::Done);
     QCOMPARE(r.files, 2);
     QCOMPARE(sink.texts(), QStringList{kDone});
-    const QByteArray expected = le32(2) + entry("card1", 32) + entry("card2", 46) + le32(0) + "0123456789" + le32(0)
-                                + "abcdef";
-    QCOMPARE(expected.size(), 56);
+    // The two files, then the check entry: a legal entry of the format (no
+    // zero byte), so any reader of the format takes it as one more file.
+    const QByteArray check = checkText({{"card1", "0123456789"}, {"card2", "abcdef"}});
+    QVERIFY(!check.contains('\0'));
+    const QByteArray expected = le32(3) + entry("card1", 57) + entry("card2", 71) + entry("dbp-check.sha256", 81)
+                                + le32(0) + "0123456789" + le32(0) + "abcdef" + le32(0) + check;
     QCOMPARE(readAll(target), expected);
+    QCOMPARE(expected, archiveOf({{"card1", "0123456789"}, {"card2", "abcdef"}, {"dbp-check.sha256", check}}));
+    const BaseArchive read = ReadBaseArchive(expected);
+    QVERIFY(read.checked);
+    QCOMPARE(int(read.entries.size()), 2);
 
-    // Unpacked into an empty folder, both files come back as they were.
+    // Unpacked into an empty folder, both files come back as they were; the
+    // check entry is not written.
     const QString other = tmp.filePath(QStringLiteral("other"));
     sink.clear();
     QVERIFY(ImportBase(other, target, {}).ok());
     QCOMPARE(sink.texts(), QStringList{kDone});
-    QCOMPARE(snapshot(other), snapshot(cards));
+    Files exported = snapshot(cards);
+    exported.remove(QStringLiteral("dbp-check.sha256"));
+    QCOMPARE(snapshot(other), exported);
 }
 
 void TestPatientBase::demoBaseRoundTrip()
@@ -140,19 +173,33 @@ void TestPatientBase::demoBaseRoundTrip()
     QCOMPARE(readAll(target), first);
     const BaseArchive archive = ReadBaseArchive(first);
     QCOMPARE(archive.format, BaseFormat::Ok);
+    QVERIFY(archive.checked);
     QCOMPARE(int(archive.entries.size()), demo.size());
     for (size_t i = 1; i < archive.entries.size(); ++i)
         QVERIFY(archive.entries[i - 1].name.toByteArray() < archive.entries[i].name.toByteArray());
 
     // Over another base, replacing it: exactly the demo base remains.
     const QString other = tmp.filePath(QStringLiteral("other/Carts2"));
-    writeFiles(other, {{QStringLiteral("123456789.ini"), "[DESCRIPTION]\r\nFIO=Старый\r\n"}});
+    const Files oldBase{{QStringLiteral("123456789.ini"), "[DESCRIPTION]\r\nFIO=Старый\r\n"}};
+    writeFiles(other, oldBase);
+    // Cut or damaged, the archive replaces nothing.
+    const QString cut = tmp.filePath(QStringLiteral("cut.dbp"));
+    for (int by : {1, 100}) {
+        writeFile(cut, first.left(first.size() - by));
+        QCOMPARE(runDatatool({QStringLiteral("import-base"), other, cut, QStringLiteral("--delete-all")}, &out, &err), 1);
+        QVERIFY2(err.startsWith(QStringLiteral("Ошибка в формате файла:")), qPrintable(err));
+        QCOMPARE(out, QString());
+        QCOMPARE(snapshot(other), oldBase);
+    }
     QCOMPARE(runDatatool({QStringLiteral("import-base"), other, target, QStringLiteral("--delete-all")}, &out, &err), 0);
-    QCOMPARE(out, kDone + u'\n');
     QCOMPARE(snapshot(other), demo);
-    // Nothing is left beside the card folder.
-    QCOMPARE(QDir(tmp.filePath(QStringLiteral("other"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("Carts2")});
+    // The old base lies beside the card folder, and the message says where.
+    const QStringList backups = backupsBeside(other);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = tmp.filePath(QStringLiteral("other/")) + backups.first();
+    QCOMPARE(snapshot(backup), oldBase);
+    QCOMPARE(out, kDone + QStringLiteral("\nПрежняя база пациентов сохранена в папке \"") + QDir::toNativeSeparators(backup)
+                 + QStringLiteral("\".\n"));
 
     // A damaged file fails with the message on standard error and status 1.
     writeFile(target, le32(0));
@@ -187,59 +234,96 @@ void TestPatientBase::importOptions()
     const QString cards = tmp.filePath(QStringLiteral("Carts2"));
     writeFiles(cards, {{QStringLiteral("same.ini"), "old"}, {QStringLiteral("other.ini"), "old other"}});
     const QString source = tmp.filePath(QStringLiteral("in.dbp"));
-    // An entry without contents is skipped, whatever the options.
-    writeFile(source, archiveOf({{"same.ini", "new"}, {"added.ini", "added"}, {"empty.ini", ""}}));
+    writeFile(source, archiveOf({{"same.ini", "new"}, {"added.ini", "added"}}, true));
     RecordingSink sink;
     BaseImportOptions options;
     options.DeleteAllFirst = deleteAll;
     options.OverwriteSame = overwrite;
     const BaseImportResult r = ImportBase(cards + u'/', source, options);
     QVERIFY(r.ok());
-    QCOMPARE(r.empty, 1);
-    QCOMPARE(sink.texts(), QStringList{kDone});
     QCOMPARE(snapshot(cards), expected);
-    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{QStringLiteral("Carts2"), QStringLiteral("in.dbp")}));
+    QStringList beside{QStringLiteral("Carts2"), QStringLiteral("in.dbp")};
+    if (deleteAll) {
+        QCOMPARE(sink.texts().size(), 1);
+        QVERIFY(sink.texts().first().startsWith(kDone + u'\n'));
+        const QStringList backups = backupsBeside(cards);
+        QCOMPARE(backups.size(), 1);
+        beside.insert(1, backups.first());
+    } else {
+        QCOMPARE(sink.texts(), QStringList{kDone});
+    }
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), beside);
 }
 
 void TestPatientBase::damagedArchiveChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<BaseFormat>("format");
+    QTest::addColumn<QString>("entry");  // the entry the message names
     const QByteArray good = archiveOf({{"a.ini", "AAAA"}, {"b.ini", "BBBB"}});
-    QTest::newRow("empty file") << QByteArray() << BaseFormat::BadCount;
-    QTest::newRow("count cut short") << QByteArray("\x01\x00", 2) << BaseFormat::BadCount;
-    QTest::newRow("count 0") << le32(0) + entry("a.ini", 18) << BaseFormat::BadCount;
-    QTest::newRow("count -1") << le32(-1) + good.mid(4) << BaseFormat::BadCount;
-    QTest::newRow("count 100001") << le32(100001) + good.mid(4) << BaseFormat::BadCount;
+    QTest::newRow("empty file") << QByteArray() << BaseFormat::BadCount << QString();
+    QTest::newRow("count cut short") << QByteArray("\x01\x00", 2) << BaseFormat::BadCount << QString();
+    QTest::newRow("count 0") << le32(0) + entry("a.ini", 18) << BaseFormat::BadCount << QString();
+    QTest::newRow("count -1") << le32(-1) + good.mid(4) << BaseFormat::BadCount << QString();
+    QTest::newRow("count 100001") << le32(100001) + good.mid(4) << BaseFormat::BadCount << QString();
     // A count of 2^31-1 in a 20-byte file: refused before anything is reserved.
-    QTest::newRow("count 2^31-1") << le32(0x7fffffff) + QByteArray(16, 'x') << BaseFormat::BadCount;
-    QTest::newRow("directory cut short") << good.left(4 + 14 + 5) << BaseFormat::BadDirectory;
-    QTest::newRow("name without end") << le32(1) + le32(0) + "a.ini" << BaseFormat::BadDirectory;
-    QTest::newRow("offset missing") << le32(1) + le32(0) + "a.ini" + '\0' + "\x10\x00" << BaseFormat::BadDirectory;
-    QTest::newRow("one entry short of the count") << le32(3) + good.mid(4, 28) << BaseFormat::BadDirectory;
-    QTest::newRow("offset past the end") << le32(1) + entry("a.ini", 1000) + le32(0) + "AAAA" << BaseFormat::BadOffset;
-    QTest::newRow("offset at the last 3 bytes") << le32(1) + entry("a.ini", 18 + 3) + le32(0) + "AA" << BaseFormat::BadOffset;
-    QTest::newRow("negative offset") << le32(1) + entry("a.ini", -5) + le32(0) + "AAAA" << BaseFormat::BadOffset;
-    QTest::newRow("offset into the directory") << le32(1) + entry("a.ini", 2) + le32(0) + "AAAA" << BaseFormat::BadOffset;
+    QTest::newRow("count 2^31-1") << le32(0x7fffffff) + QByteArray(16, 'x') << BaseFormat::BadCount << QString();
+    QTest::newRow("directory cut short") << good.left(4 + 14 + 5) << BaseFormat::BadDirectory << QString();
+    QTest::newRow("name without end") << le32(1) + le32(0) + "a.ini" << BaseFormat::BadDirectory << QString();
+    QTest::newRow("offset missing") << le32(1) + le32(0) + "a.ini" + '\0' + "\x10\x00" << BaseFormat::BadDirectory << QString();
+    QTest::newRow("one entry short of the count") << le32(3) + good.mid(4, 28) << BaseFormat::BadDirectory << QString();
+    QTest::newRow("offset past the end") << le32(1) + entry("a.ini", 1000) + le32(0) + "AAAA" << BaseFormat::BadOffset << QString();
+    QTest::newRow("offset at the last 3 bytes") << le32(1) + entry("a.ini", 18 + 3) + le32(0) + "AA" << BaseFormat::BadOffset << QString();
+    QTest::newRow("negative offset") << le32(1) + entry("a.ini", -5) + le32(0) + "AAAA" << BaseFormat::BadOffset << QString();
+    QTest::newRow("offset into the directory") << le32(1) + entry("a.ini", 2) + le32(0) + "AAAA" << BaseFormat::BadOffset << QString();
     // Many entries on one long block would write the block many times over.
     QByteArray many = le32(200);
     const qint32 block = 4 + 200 * (9 + 3);
     for (int i = 0; i < 200; ++i)
         many += entry(QByteArray::number(100 + i), block);
     many += le32(0) + QByteArray(10000, 'x');
-    QTest::newRow("many entries, one block") << many << BaseFormat::TooMuchData;
+    QTest::newRow("many entries, one block") << many << BaseFormat::TooMuchData << QString();
     // The last good archive with one bad offset among good ones.
     QByteArray lastBad = good;
     qToLittleEndian<qint32>(qint32(good.size()), lastBad.data() + 4 + 14 + 10);
-    QTest::newRow("second offset at the end") << lastBad << BaseFormat::BadOffset;
+    QTest::newRow("second offset at the end") << lastBad << BaseFormat::BadOffset << QString();
+
+    // Entries export never writes: without contents, or with a zero byte.
+    QTest::newRow("empty entry") << archiveOf({{"a.ini", "AAAA"}, {"e.ini", ""}, {"b.ini", "BBBB"}})
+                                 << BaseFormat::EmptyEntry << QStringLiteral("e.ini");
+    QTest::newRow("zero byte in an entry") << archiveOf({{"a.ini", QByteArray("AA\0A", 4)}, {"b.ini", "BBBB"}})
+                                           << BaseFormat::BrokenEntry << QStringLiteral("a.ini");
+    QTest::newRow("zero byte in the last entry") << archiveOf({{"a.ini", "AAAA"}, {"b.ini", QByteArray("B\0BB", 4)}})
+                                                 << BaseFormat::BrokenEntry << QStringLiteral("b.ini");
+    // Our own archives: cut, zero-filled, or changed under their check.
+    const std::vector<std::pair<QByteArray, QByteArray>> files{
+        {"100000001.ini", "[DESCRIPTION]\r\nFIO=Иванова\r\n"}, {"100000001.dat", "DATA\r\n###\r\nDATE=01.02.2024\r\n"}};
+    const QByteArray ours = archiveOf(files, true);
+    QCOMPARE(ReadBaseArchive(ours).format, BaseFormat::Ok);
+    QTest::newRow("cut by 1 byte") << ours.chopped(1) << BaseFormat::BadCheck << QStringLiteral("dbp-check.sha256");
+    QTest::newRow("cut by 100 bytes") << ours.chopped(100) << BaseFormat::BadCheck << QStringLiteral("dbp-check.sha256");
+    const qint64 data = qFromLittleEndian<qint32>(ours.constData() + 4 + 4 + 13 + 1);
+    const QByteArray zeroed = ours.left(data) + QByteArray(ours.size() - data, '\0');
+    QTest::newRow("zero-filled data") << zeroed << BaseFormat::EmptyEntry << QStringLiteral("100000001.ini");
+    QByteArray changed = ours;
+    changed[changed.indexOf("Иванова")] = 'X';
+    QTest::newRow("contents changed") << changed << BaseFormat::BadCheck << QStringLiteral("100000001.ini");
+    QByteArray renamed = ours;
+    renamed[renamed.indexOf("100000001.dat")] = '2';
+    QTest::newRow("name changed") << renamed << BaseFormat::BadCheck << QStringLiteral("200000001.dat");
+    // A check entry that lists one more file than the archive holds.
+    QTest::newRow("entry missing") << archiveOf({files[0], {"dbp-check.sha256", checkText(files)}})
+                                   << BaseFormat::BadCheck << QStringLiteral("dbp-check.sha256");
 }
 
 void TestPatientBase::damagedArchiveChangesNothing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(BaseFormat, format);
-    QCOMPARE(ReadBaseArchive(bytes).format, format);
+    QFETCH(QString, entry);
+    const BaseArchive archive = ReadBaseArchive(bytes);
+    QCOMPARE(archive.format, format);
+    QCOMPARE(Cp1251::decode(archive.badEntry.toByteArray()), entry);
     for (bool deleteAll : {false, true}) {
         QTemporaryDir tmp;
         const QString cards = tmp.filePath(QStringLiteral("Carts2"));
@@ -257,7 +341,14 @@ void TestPatientBase::damagedArchiveChangesNothing()
         QStringList expected{QStringLiteral("Ошибка в формате файла:\"") + source + QStringLiteral("\".")};
         if (format == BaseFormat::BadCount)
             expected << QStringLiteral("Не найдено записей о пациентах!");
-        QCOMPARE(sink.texts(), expected);
+        QStringList texts = sink.texts();
+        if (!entry.isEmpty()) {
+            // The refusal names the entry and says that nothing changed.
+            QVERIFY2(texts.first().contains(u'"' + entry + u'"'), qPrintable(texts.first()));
+            QVERIFY(texts.first().endsWith(QStringLiteral("\nБаза пациентов не изменена.")));
+            texts.first() = texts.first().section(u'\n', 0, 0);
+        }
+        QCOMPARE(texts, expected);
         QCOMPARE(sink.entries.first().kind, MsgKind::Error);
         QCOMPARE(snapshot(tmp.path()), before);
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
@@ -299,7 +390,7 @@ void TestPatientBase::hostileNamesAreRefused()
     QCOMPARE(sink.entries.size(), 2);
     QCOMPARE(sink.entries[0].kind, MsgKind::Warning);
     QVERIFY(sink.entries[0].text.contains(QStringLiteral("\"../evil.ini\"")));
-    QCOMPARE(sink.entries[1].text, kDone);
+    QVERIFY(sink.entries[1].text == kDone || sink.entries[1].text.startsWith(kDone + u'\n'));
     QVERIFY(!QFile::exists(outside));
     QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("base/evil.ini"))));
     Files expected{{QStringLiteral("good.ini"), "good"},
@@ -391,8 +482,10 @@ void TestPatientBase::importMessages()
     QCOMPARE(sink.entries.size(), 1);
     QCOMPARE(sink.entries[0].kind, MsgKind::Error);
     QCOMPARE(readAll(notFolder), QByteArray("keep"));
+    const QStringList backups = backupsBeside(cards);
+    QCOMPARE(backups.size(), 1);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{QStringLiteral("Carts2"), QStringLiteral("plain")}));
+             (QStringList{QStringLiteral("Carts2"), backups.first(), QStringLiteral("plain")}));
 
     // The largest count the format allows still reads.
     std::vector<std::pair<QByteArray, QByteArray>> most;
@@ -491,6 +584,40 @@ void TestPatientBase::baseFilesArePrivate()
         QCOMPARE(QFile::permissions(path) & ~user, file | QFile::ExeOwner);
         QCOMPARE(QFile::permissions(path + QStringLiteral("/a.ini")) & ~user, file);
     }
+}
+
+void TestPatientBase::replacedBaseIsKept()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    const Files first{{QStringLiteral("111111111.ini"), "first"}, {QStringLiteral("111111111.dat"), "DATA\r\n"}};
+    writeFiles(cards, first);
+    const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+    writeFile(source, archiveOf({{"222222222.ini", "second"}}, true));
+    BaseImportOptions options;
+    options.DeleteAllFirst = true;
+    RecordingSink sink;
+    // Twice within the same second: each replaced base gets its own folder.
+    const BaseImportResult a = ImportBase(cards, source, options);
+    const BaseImportResult b = ImportBase(cards, source, options);
+    QVERIFY(a.ok() && b.ok());
+    QVERIFY(a.backup != b.backup);
+    QCOMPARE(backupsBeside(cards).size(), 2);
+    QVERIFY(QFileInfo(a.backup).fileName().contains(QRegularExpression(
+        QStringLiteral("^Carts2\\.backup-\\d{4}-\\d{2}-\\d{2}-\\d{6}(-\\d+)?$"))));
+    QCOMPARE(snapshot(a.backup), first);
+    QCOMPARE(snapshot(b.backup), (Files{{QStringLiteral("222222222.ini"), "second"}}));
+    QCOMPARE(sink.texts().size(), 2);
+    QCOMPARE(sink.texts().first(), kDone + QStringLiteral("\nПрежняя база пациентов сохранена в папке \"")
+                                       + QDir::toNativeSeparators(a.backup) + QStringLiteral("\"."));
+#ifndef Q_OS_WIN
+    // Patients' data out of the program's sight: readable by its owner only.
+    QCOMPARE(int(QFileInfo(a.backup).permissions()) & 0x7077, 0x7000);
+#endif
+    // Restoring is putting the folder back under its old name.
+    QVERIFY(QDir().rename(cards, tmp.filePath(QStringLiteral("set aside"))));
+    QVERIFY(QDir().rename(a.backup, cards));
+    QCOMPARE(snapshot(cards), first);
 }
 
 QTEST_GUILESS_MAIN(TestPatientBase)

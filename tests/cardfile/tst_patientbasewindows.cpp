@@ -106,7 +106,9 @@ void TestPatientBaseWindows::importCommand()
     QVERIFY(deleteAll);
     QVERIFY(overwrite);
     QCOMPARE(QDir(cards).entryList(QDir::Files), QStringList{QStringLiteral("new.ini")});
-    QCOMPARE(sink.texts(), QStringList{QStringLiteral("Завершено успешно.")});
+    // The replaced base is kept, and the message says where.
+    QCOMPARE(sink.texts().size(), 1);
+    QVERIFY(sink.texts().first().startsWith(QStringLiteral("Завершено успешно.\nПрежняя база пациентов сохранена в папке")));
 
     // No file chosen: nothing happens, the last path stays.
     BaseOpenFileDialog() = [](QWidget *, const QString &, const QString &) { return QString(); };
@@ -134,7 +136,7 @@ void TestPatientBaseWindows::exportCommand()
     QCOMPARE(sink.texts(), QStringList{QStringLiteral("Завершено успешно.")});
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), WriteBaseArchive({{"a.ini", "a"}}));
+    QCOMPARE(f.readAll(), WriteBaseArchive({{"a.ini", "a"}}, true));
 }
 
 QTEST_MAIN(TestPatientBaseWindows)

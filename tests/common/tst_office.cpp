@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sstream>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -521,6 +523,57 @@ private slots:
         pugi::xml_document ws;
         QVERIFY(ReadPart(book.Save(nullptr), u"xl/worksheets/sheet1.xml"_s, ws));
         QCOMPARE(ws.select_nodes("//c").size(), size_t(3));
+    }
+
+    void workbookPrintSetup()
+    {
+        // A sheet named with an apostrophe, a template without page setup.
+        TOfficePackage p;
+        QVERIFY(p.LoadBytes(ExcelTemplate(2), nullptr));
+        pugi::xml_document wb;
+        QVERIFY(ReadPart(p.Save(nullptr), u"xl/workbook.xml"_s, wb));
+        wb.document_element().child("sheets").first_child().attribute("name") = "Д'Ор";
+        std::ostringstream out;
+        wb.save(out);
+        p.SetPart(u"xl/workbook.xml"_s, QByteArray::fromStdString(out.str()));
+        TExcelWorkbook book;
+        QString error;
+        QVERIFY2(book.OpenBytes(p.Save(nullptr), &error), qPrintable(error));
+        TExcelSheet *sheet = book.Sheet(0);
+        QCOMPARE(sheet->ColumnWidth(1), 40.0);
+        QCOMPARE(sheet->ColumnWidth(2), 8.43);
+        sheet->SetText(4, 1, u"рубрика"_s);
+        sheet->SetRowHeight(4, 38.25);
+        sheet->SetRowHeight(1, 80);
+        sheet->SetLandscapeFitToWidth(1);
+        book.SetPrintTitles(0, 1, 1);
+        book.SetPrintTitles(0, 3, 1);  // replaces, never adds a second name
+        book.SetPrintTitles(1, 0, 1);
+
+        TExcelWorkbook again;
+        QVERIFY2(again.OpenBytes(book.Save(&error), &error), qPrintable(error));
+        QCOMPARE(again.PrintTitles(0), u"'Д''Ор'!$A:$A,'Д''Ор'!$1:$3"_s);
+        QCOMPARE(again.PrintTitles(1), u"'Лист2'!$A:$A"_s);
+        QCOMPARE(again.Sheet(0)->RowHeight(4), 38.25);
+        QCOMPARE(again.Sheet(0)->RowHeight(1), 80.0);
+        QCOMPARE(again.Sheet(0)->CellText(4, 1), u"рубрика"_s);
+        pugi::xml_document ws, book2;
+        const QByteArray bytes = book.Save(nullptr);
+        QVERIFY(ReadPart(bytes, u"xl/worksheets/sheet1.xml"_s, ws));
+        QVERIFY(ReadPart(bytes, u"xl/workbook.xml"_s, book2));
+        const pugi::xml_node root = ws.document_element();
+        // In the order the schema asks: sheetPr first, pageSetup after the margins.
+        QCOMPARE(QByteArray(root.first_child().name()), QByteArray("sheetPr"));
+        QCOMPARE(root.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_int(), 1);
+        const pugi::xml_node setup = root.child("pageSetup");
+        QCOMPARE(QByteArray(setup.previous_sibling().name()), QByteArray("pageMargins"));
+        QCOMPARE(QByteArray(setup.attribute("orientation").value()), QByteArray("landscape"));
+        QCOMPARE(setup.attribute("fitToWidth").as_int(), 1);
+        QCOMPARE(QByteArray(setup.attribute("fitToHeight").value()), QByteArray("0"));
+        QCOMPARE(root.child("sheetData").child("row").attribute("customHeight").as_int(), 1);
+        const pugi::xml_node names = book2.document_element().child("definedNames");
+        QCOMPARE(QByteArray(names.previous_sibling().name()), QByteArray("sheets"));
+        QCOMPARE(names.select_nodes("definedName").size(), size_t(2));
     }
 
     void windowJobReports()
