@@ -429,6 +429,10 @@ void TFormReception::readComplaints()
     for (int i = 0; i < GridComplaints->rowCount(); ++i)
         if (QTableWidgetItem *item = GridComplaints->item(i, 0))
             m_data.Complaints.append(item->text());
+    // A row the cursor merely passed through holds an empty cell: the rows
+    // after the last complaint are no lines of it (they would store a break).
+    while (!m_data.Complaints.isEmpty() && m_data.Complaints.constLast().isEmpty())
+        m_data.Complaints.removeLast();
 }
 
 void TFormReception::BPrevComplaintsClick()

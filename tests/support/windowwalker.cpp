@@ -1,5 +1,7 @@
 #include "windowwalker.h"
 
+#include "common/model/cp1251.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -41,6 +43,24 @@ FolderSnapshot SnapshotFolder(const QString &root)
     return out;
 }
 
+namespace {
+
+// Where two versions of a file part, as text of the code page the files use.
+QString firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a.at(at) == b.at(at))
+        ++at;
+    const qsizetype from = qMax<qsizetype>(0, at - 30);
+    const auto show = [&](const QByteArray &x) {
+        QString t = Cp1251::decode(x.mid(from, 80));
+        return t.replace(u"\r"_s, u"\\r"_s).replace(u"\n"_s, u"\\n"_s);
+    };
+    return u"\n    was: "_s + show(a) + u"\n    now: "_s + show(b);
+}
+
+} // namespace
+
 QStringList CompareSnapshots(const FolderSnapshot &before, const FolderSnapshot &after)
 {
     QStringList out;
@@ -49,7 +69,7 @@ QStringList CompareSnapshots(const FolderSnapshot &before, const FolderSnapshot 
         if (found == after.cend())
             out << u"removed: "_s + it.key();
         else if (found.value() != it.value())
-            out << u"changed: "_s + it.key();
+            out << u"changed: "_s + it.key() + firstDifference(it.value(), found.value());
     }
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         if (!before.contains(it.key()))
@@ -422,7 +442,8 @@ void WindowWalker::NoEditWalk(QWidget *window, bool enter)
     const auto focus = [&] { return w->focusWidget() ? w->focusWidget() : w.data(); };
     if (!w->focusWidget() && !chain.isEmpty())
         Key(w, Qt::Key_Tab);
-    // Every focusable widget forward, with the keys that only move or look.
+    // Every focusable widget forward, with the keys that only move or look,
+    // and back.
     for (int i = 0; i <= chain.size() && alive(w); ++i) {
         QWidget *f = focus();
         const bool button = qobject_cast<QAbstractButton *>(f);
@@ -430,10 +451,7 @@ void WindowWalker::NoEditWalk(QWidget *window, bool enter)
         const bool view = qobject_cast<QAbstractItemView *>(f);
         const bool text = qobject_cast<QLineEdit *>(f) || qobject_cast<QPlainTextEdit *>(f) ||
                           qobject_cast<QTextEdit *>(f);
-        // Enter on a button is a command, in a multi-line editor a line break.
         QList<Qt::Key> keys;
-        if (enter && !button && !isMultiLineEditor(f))
-            keys << Qt::Key_Return;
         if (!button && !combo)
             keys << Qt::Key_Home << Qt::Key_End;
         if (view || text)
@@ -488,6 +506,19 @@ void WindowWalker::NoEditWalk(QWidget *window, bool enter)
             QApplication::sendEvent(vp, &ev);
             settle();
         }
+    }
+
+    // Last, Enter in every widget in tab order: Enter on a button is a
+    // command and in a multi-line editor a line break, so not there. The
+    // window may close on it (its default button); the walk ends then.
+    if (!enter)
+        return;
+    for (int i = 0; i <= chain.size() && alive(w); ++i) {
+        QWidget *f = focus();
+        if (!qobject_cast<QAbstractButton *>(f) && !isMultiLineEditor(f))
+            Key(f, Qt::Key_Return);
+        if (alive(w))
+            Key(focus(), Qt::Key_Tab);
     }
 }
 
