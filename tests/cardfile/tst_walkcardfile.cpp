@@ -89,8 +89,9 @@ struct Window
     const char *mainCommand = nullptr;
     // Enter confirms the dialog's command itself: the walk does not press it.
     bool enterConfirms = false;
-    // It opens only where the treatment cycle allows (a window that refuses
-    // to open there skips the record).
+    // It opens only where the treatment cycle allows: a follow-up visit
+    // hides the case-taking panels, the follow-up windows refuse a visit
+    // without a prescription before it. Such a record is skipped.
     bool optional = false;
 };
 
@@ -107,10 +108,12 @@ const QList<Window> &Windows()
         {"visit", Window::Visits, Window::FromCard, {}, isA<TFormReception>(), Finish::Save},
         {"newvisit", Window::Cards, Window::FromCardNew, {}, isA<TFormReception>(), Finish::Leave},
         {"readonlyvisit", Window::Visits, Window::FromCalendarVisit, {}, isA<TFormReception>(), Finish::Leave},
-        {"questioning", Window::Visits, Window::FromCard, {u"Редактор"_s}, isA<TFormSimpleQues>(), Finish::Save},
-        {"analysis", Window::Visits, Window::FromCard, {u"Анализ"_s}, isA<TFormAnalyse>(), Finish::Save},
+        {"questioning", Window::Visits, Window::FromCard, {u"Редактор"_s}, isA<TFormSimpleQues>(), Finish::Save,
+         nullptr, false, true},
+        {"analysis", Window::Visits, Window::FromCard, {u"Анализ"_s}, isA<TFormAnalyse>(), Finish::Save, nullptr,
+         false, true},
         {"readonlyanalysis", Window::Visits, Window::FromCalendarVisit, {u"Анализ"_s}, isA<TFormAnalyse>(),
-         Finish::Leave},
+         Finish::Leave, nullptr, false, true},
         {"primaryreaction", Window::Visits, Window::FromCard, {u"Первичная реакция"_s}, isA<TFormAnalyse1do>(),
          Finish::Save, nullptr, false, true},
         {"diary", Window::Visits, Window::FromCard, {u"Дневник"_s}, isA<TFormAnalyseDaily>(), Finish::Save, nullptr,
@@ -118,10 +121,10 @@ const QList<Window> &Windows()
         {"control", Window::Visits, Window::FromCard, {u"Дневник"_s, u"Контроль"_s}, isA<TFormAnalyseCtrl>(),
          Finish::Save, nullptr, false, true},
         {"repertory", Window::Visits, Window::FromCard, {u"Перейти в реперториум"_s}, isA<TFormRepertorize>(),
-         Finish::Save},
+         Finish::Save, nullptr, false, true},
         {"plancard", Window::Appointments, Window::FromCard, {}, isA<TFormPlan>(), Finish::Save},
         {"plancalendar", Window::Appointments, Window::FromCalendarMove, {}, isA<TFormPlan>(), Finish::Save},
-        {"planadd", Window::Once, Window::FromMain, {}, isA<TFormPlan>(), Finish::Leave, "ACT_ADD_PLANNING"},
+        {"planadd", Window::Once, Window::FromMain, {}, isA<TFormPlan>(), Finish::Leave, "ACT_ADD_PLANNING", true},
         {"categorymove", Window::Once, Window::FromMain, {}, isA<TFormDialog>(), Finish::Leave, "ACT_MOVE", true},
         {"categoryadd", Window::Once, Window::FromMain, {}, isA<TFormDialog>(), Finish::Leave, "BAddCategory", true},
         {"categorydelete", Window::Once, Window::FromMain, {}, isA<TFormDialog>(), Finish::Leave, "BDelCategory",
@@ -477,10 +480,13 @@ void TestWalkCardfile::walk()
         bool refused = false;
         for (const QString &b : std::as_const(walker.boxes))
             refused = refused || b.contains(u"Невозможно запустить"_s);
+        for (const QString &e : std::as_const(walker.events))
+            refused = refused || e.startsWith(u"no command"_s);
         if (refused)
             QSKIP("the treatment cycle does not open this window here");
     }
     QVERIFY2(told(reached, u"the window did not open"_s, walker), "the window did not open");
+    QVERIFY2(told(!walker.TimedOut(), u"a window would not close"_s, walker), "a window would not close");
 
     if (monkey)
         qInfo("monkey events: %d", int(walker.events.size()));

@@ -209,7 +209,11 @@ bool WindowWalker::Run(const std::function<void()> &start, const QList<Level> &l
 {
     m_levels = levels;
     m_claimed.clear();
+    m_busy.clear();
+    m_tries.clear();
     m_reached = 0;
+    m_timedOut = false;
+    m_clock.start();
     m_timer.start();
     start();
     m_timer.stop();
@@ -219,56 +223,65 @@ bool WindowWalker::Run(const std::function<void()> &start, const QList<Level> &l
 
 void WindowWalker::tick()
 {
+    // A window that will not close after all this is closed by force, so
+    // that a fault shows as a failed walk rather than a hung test.
+    if (m_clock.elapsed() > kPatienceMs) {
+        if (!m_timedOut)
+            record(u"timed out: closing every window"_s);
+        m_timedOut = true;
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            d->done(QDialog::Rejected);
+        return;
+    }
     if (QWidget *popup = QApplication::activePopupWidget()) {
-        if (popup->property("walkerBusy").toBool())
+        if (m_busy.contains(popup))
             return;
-        popup->setProperty("walkerBusy", true);
+        m_busy.insert(popup);
         QPointer<QWidget> p(popup);
-        QTimer::singleShot(0, this, [this, p] {
-            if (!p)
-                return;
-            const bool enter = m_answers == Answers::Random && random(3) == 0;
-            boxes << u"popup "_s + Describe(p) + (enter ? u" -> Enter"_s : u" -> Esc"_s);
-            Key(p, enter ? Qt::Key_Return : Qt::Key_Escape);
-            if (p && p->isVisible() && p->property("walkerTries").toInt() > 3)
-                p->close();
+        QTimer::singleShot(0, this, [this, p, popup] {
             if (p) {
-                p->setProperty("walkerTries", p->property("walkerTries").toInt() + 1);
-                p->setProperty("walkerBusy", false);
+                const bool enter = m_answers == Answers::Random && random(3) == 0;
+                boxes << u"popup "_s + Describe(p) + (enter ? u" -> Enter"_s : u" -> Esc"_s);
+                if (m_tries[popup]++ > 3)
+                    p->close();
+                else
+                    Key(p, enter ? Qt::Key_Return : Qt::Key_Escape);
             }
+            m_busy.remove(popup);
         });
         return;
     }
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
+    if (!modal || m_busy.contains(modal))
         return;
     for (const auto &c : std::as_const(m_claimed))
         if (c == modal)
             return;
-    if (modal->property("walkerBusy").toBool())
-        return;
-    modal->setProperty("walkerBusy", true);
+    m_busy.insert(modal);
     QPointer<QWidget> p(modal);
     if (m_reached < m_levels.size() && m_levels.at(m_reached).match(modal)) {
         m_claimed << p;
         const int level = m_reached++;
-        QTimer::singleShot(0, this, [this, p, level] {
-            if (!p)
-                return;
-            if (!p->isActiveWindow()) {
+        QTimer::singleShot(0, this, [this, p, level, modal] {
+            if (p && !p->isActiveWindow()) {
                 p->activateWindow();
                 if (!QTest::qWaitForWindowActive(p, 2000))
                     record(u"not active: "_s + Describe(p));
             }
             if (p)
                 m_levels.at(level).action(p);
+            // Shown again after its level (a dialog that comes back), it is
+            // answered like any other.
+            m_claimed.removeAll(p);
+            m_busy.remove(modal);
         });
         return;
     }
-    QTimer::singleShot(0, this, [this, p] {
+    QTimer::singleShot(0, this, [this, p, modal] {
         answer(p);
-        if (p)
-            p->setProperty("walkerBusy", false);
+        m_busy.remove(modal);
     });
 }
 
@@ -276,8 +289,7 @@ void WindowWalker::answer(QWidget *modal)
 {
     if (!modal || !modal->isVisible())
         return;
-    const int tries = modal->property("walkerTries").toInt();
-    modal->setProperty("walkerTries", tries + 1);
+    const int tries = m_tries[modal]++;
     QString what = Describe(modal) + u" \""_s + modal->windowTitle() + u'"';
     if (auto *box = qobject_cast<QMessageBox *>(modal))
         what += u": "_s + box->text();

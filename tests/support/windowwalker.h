@@ -16,7 +16,10 @@
 
 #include "common/model/messages.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -54,6 +57,8 @@ public:
     // closed). True when every level appeared.
     bool Run(const std::function<void()> &start, const QList<Level> &levels);
     int LevelsReached() const { return m_reached; }
+    // The walk took so long that its windows were closed by force.
+    bool TimedOut() const { return m_timedOut; }
 
     // The walks, on a shown window.
     // enter: false for a dialog whose Enter is its command itself.
@@ -101,5 +106,12 @@ private:
     QList<Level> m_levels;
     QList<QPointer<QWidget>> m_claimed;
     int m_reached = 0;
+    // Windows being answered or walked, and how often each was answered
+    // (by address only: a window may go while it is answered).
+    QSet<const QWidget *> m_busy;
+    QHash<const QWidget *, int> m_tries;
+    QElapsedTimer m_clock;
+    bool m_timedOut = false;
+    static constexpr qint64 kPatienceMs = 60000;
     bool m_trace;
 };
