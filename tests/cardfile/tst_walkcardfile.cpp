@@ -19,6 +19,7 @@
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/receptionfile.h"
+#include "cardfile/model/treatmentcycle.h"
 #include "cardfile/ui/formmainrep.h"
 #include "cardfile/ui/formmedcart2.h"
 #include "cardfile/ui/formplan.h"
@@ -41,6 +42,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -66,6 +68,8 @@ struct Record
     int entry = -1;
     bool planned = false;
     QString date, time, complaint;
+    // Where the visit stands in its treatment cycle.
+    bool caseTaking = false, prescribing = false, following = false;
 };
 
 enum class Finish { Save, Leave };
@@ -89,10 +93,10 @@ struct Window
     const char *mainCommand = nullptr;
     // Enter confirms the dialog's command itself: the walk does not press it.
     bool enterConfirms = false;
-    // It opens only where the treatment cycle allows: a follow-up visit
-    // hides the case-taking panels, the follow-up windows refuse a visit
-    // without a prescription before it. Such a record is skipped.
-    bool optional = false;
+    // Where the treatment cycle lets it open: a follow-up visit hides the
+    // case-taking panels; the follow-up windows need a visit that prescribed
+    // (and the diary and control one after it).
+    enum Needs { Any, CaseTaking, Prescribing, Following } needs = Any;
 };
 
 template <typename T>
@@ -109,19 +113,19 @@ const QList<Window> &Windows()
         {"newvisit", Window::Cards, Window::FromCardNew, {}, isA<TFormReception>(), Finish::Leave},
         {"readonlyvisit", Window::Visits, Window::FromCalendarVisit, {}, isA<TFormReception>(), Finish::Leave},
         {"questioning", Window::Visits, Window::FromCard, {u"Редактор"_s}, isA<TFormSimpleQues>(), Finish::Save,
-         nullptr, false, true},
+         nullptr, false, Window::CaseTaking},
         {"analysis", Window::Visits, Window::FromCard, {u"Анализ"_s}, isA<TFormAnalyse>(), Finish::Save, nullptr,
-         false, true},
+         false, Window::CaseTaking},
         {"readonlyanalysis", Window::Visits, Window::FromCalendarVisit, {u"Анализ"_s}, isA<TFormAnalyse>(),
-         Finish::Leave, nullptr, false, true},
+         Finish::Leave, nullptr, false, Window::CaseTaking},
         {"primaryreaction", Window::Visits, Window::FromCard, {u"Первичная реакция"_s}, isA<TFormAnalyse1do>(),
-         Finish::Save, nullptr, false, true},
+         Finish::Save, nullptr, false, Window::Prescribing},
         {"diary", Window::Visits, Window::FromCard, {u"Дневник"_s}, isA<TFormAnalyseDaily>(), Finish::Save, nullptr,
-         false, true},
+         false, Window::Following},
         {"control", Window::Visits, Window::FromCard, {u"Дневник"_s, u"Контроль"_s}, isA<TFormAnalyseCtrl>(),
-         Finish::Save, nullptr, false, true},
+         Finish::Save, nullptr, false, Window::Following},
         {"repertory", Window::Visits, Window::FromCard, {u"Перейти в реперториум"_s}, isA<TFormRepertorize>(),
-         Finish::Save, nullptr, false, true},
+         Finish::Save, nullptr, false, Window::CaseTaking},
         {"plancard", Window::Appointments, Window::FromCard, {}, isA<TFormPlan>(), Finish::Save},
         {"plancalendar", Window::Appointments, Window::FromCalendarMove, {}, isA<TFormPlan>(), Finish::Save},
         {"planadd", Window::Once, Window::FromMain, {}, isA<TFormPlan>(), Finish::Leave, "ACT_ADD_PLANNING", true},
@@ -132,6 +136,25 @@ const QList<Window> &Windows()
         {"search", Window::Once, Window::FromMain, {}, isA<TFormSearchPatient>(), Finish::Leave, "ACT_FIND_CART"},
     };
     return table;
+}
+
+bool opensOn(const Window &w, const Record &r)
+{
+    switch (w.on) {
+    case Window::Cards:
+    case Window::Once: return r.entry < 0;
+    case Window::Appointments: return r.entry >= 0 && r.planned;
+    case Window::Visits: break;
+    }
+    if (r.entry < 0 || r.planned)
+        return false;
+    switch (w.needs) {
+    case Window::Any: return true;
+    case Window::CaseTaking: return r.caseTaking;
+    case Window::Prescribing: return r.prescribing;
+    case Window::Following: return r.prescribing && r.following;
+    }
+    return false;
 }
 
 const Window *findWindow(const QString &name)
@@ -202,6 +225,10 @@ class TestWalkCardfile : public QObject
         m_main->LoadCardFile();
     }
 
+    // The records a window is walked on: every one with WALK_ALL=1; in the
+    // normal run every card for the card window and, for the others, at most
+    // ten spread evenly over the demo (first visits, follow-ups, every
+    // category), which keeps all the walks within two minutes.
     void rows(const QString &name)
     {
         QTest::addColumn<QString>("window");
@@ -209,17 +236,21 @@ class TestWalkCardfile : public QObject
         QTest::addColumn<int>("seed");  // -1: the no-edit walk
         const Window *w = findWindow(name);
         QVERIFY(w);
-        for (const Record &r : std::as_const(m_records)) {
-            const bool fits = (w->on == Window::Cards && r.entry < 0) ||
-                              (w->on == Window::Visits && r.entry >= 0 && !r.planned) ||
-                              (w->on == Window::Appointments && r.entry >= 0 && r.planned);
-            if (fits)
-                QTest::addRow("%s %s %s %s %s", w->name, qPrintable(r.fio), qPrintable(r.file), qPrintable(r.date),
-                              qPrintable(r.time))
-                    << name << r << -1;
-        }
-        if (w->on == Window::Once)
+        if (w->on == Window::Once) {
             QTest::addRow("%s", w->name) << name << m_records.value(0) << -1;
+            return;
+        }
+        QList<Record> on;
+        for (const Record &r : std::as_const(m_records))
+            if (opensOn(*w, r))
+                on << r;
+        const qsizetype limit = qEnvironmentVariableIntValue("WALK_ALL") || name == u"card"_s ? on.size() : 10;
+        for (qsizetype i = 0; i < qMin(limit, on.size()); ++i) {
+            const Record &r = on.at(limit >= on.size() ? i : i * on.size() / limit);
+            QTest::addRow("%s %s %s %s %s", w->name, qPrintable(r.fio), qPrintable(r.file), qPrintable(r.date),
+                          qPrintable(r.time))
+                << name << r << -1;
+        }
     }
 
     void walk();
@@ -278,13 +309,9 @@ private slots:
                 continue;
             }
             QList<Record> on;
-            for (const Record &r : std::as_const(m_records)) {
-                const bool fits = (w.on == Window::Cards && r.entry < 0) ||
-                                  (w.on == Window::Visits && r.entry >= 0 && !r.planned && r.entry == 0) ||
-                                  (w.on == Window::Appointments && r.entry >= 0 && r.planned);
-                if (fits)
+            for (const Record &r : std::as_const(m_records))
+                if (opensOn(w, r))
                     on << r;
-            }
             if (on.isEmpty())
                 continue;
             const quint32 first = monkeySeeds().value(0);
@@ -354,9 +381,22 @@ void TestWalkCardfile::initTestCase()
             card.file = c->FileName;
             card.fio = c->Fio.section(u' ', 0, 0);
             m_records << card;
+            // The card window lists the entries by day.
+            std::vector<const TReceptionItem *> listed;
+            for (const auto &r : c->Receptions)
+                listed.push_back(r.get());
+            std::stable_sort(listed.begin(), listed.end(), [](const TReceptionItem *a, const TReceptionItem *b) {
+                return std::pair(QDate::fromString(a->Date, u"dd.MM.yyyy"_s), a->Time) <
+                       std::pair(QDate::fromString(b->Date, u"dd.MM.yyyy"_s), b->Time);
+            });
             for (int i = 0; i < c->Count(); ++i) {
                 Record e = card;
                 const TReceptionItem &r = *c->Receptions[size_t(i)];
+                const int position = int(std::find(listed.begin(), listed.end(), &r) - listed.begin());
+                const TTreatmentCycle cycle = ComputeCycle(listed, position);
+                e.caseTaking = cycle.CaseTakingVisible();
+                e.prescribing = cycle.PrescribingVisit >= 0;
+                e.following = cycle.FollowingVisit >= 0;
                 e.entry = i;
                 e.planned = r.Planned;
                 e.date = r.Date;
@@ -476,7 +516,7 @@ void TestWalkCardfile::walk()
         }
     };
     const bool reached = walker.Run(start, levels);
-    if (!reached && w->optional) {
+    if (!reached && w->needs != Window::Any) {
         bool refused = false;
         for (const QString &b : std::as_const(walker.boxes))
             refused = refused || b.contains(u"Невозможно запустить"_s);
@@ -503,11 +543,13 @@ void TestWalkCardfile::walk()
     QStringList own = {carts + u'/' + cardIni, carts + u'/' + cardDat};
     // The category dialogs keep the category list; a new appointment goes to
     // the one patient chosen for it.
+    // The font chosen with a window's "Шрифт" is a setting of the program.
+    own << u"font.ini"_s;
     if (window.startsWith(u"category"_s))
         own << QFileInfo(CategoryFile()).fileName() << QFileInfo(LastCategoryFile()).fileName();
     QStringList foreign;
     for (const QString &c : std::as_const(changes)) {
-        const QString file = c.section(u": "_s, 1);
+        const QString file = c.section(u": "_s, 1).section(u'\n', 0, 0);
         if (window == u"planadd"_s && c.startsWith(u"changed: "_s) && file.startsWith(carts + u'/') &&
             file.endsWith(u".dat"_s) && changes.size() == 1)
             continue;

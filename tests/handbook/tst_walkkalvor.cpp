@@ -161,7 +161,7 @@ class TestWalkKalvor : public QObject
         }
         QStringList foreign;
         for (const QString &c : changes) {
-            const QString file = c.section(u": "_s, 1);
+            const QString file = c.section(u": "_s, 1).section(u'\n', 0, 0);
             bool mine = false;
             for (const QString &o : own)
                 mine = mine || file == o || (o.endsWith(u'/') && file.startsWith(o));

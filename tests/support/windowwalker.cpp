@@ -197,7 +197,7 @@ void WindowWalker::record(const QString &event)
 {
     events << event;
     if (m_trace)
-        fprintf(stderr, "walk: %s\n", qPrintable(event));
+        fprintf(stderr, "walk: %6lld %s\n", static_cast<long long>(m_clock.elapsed()), qPrintable(event));
 }
 
 void WindowWalker::settle()
