@@ -1,6 +1,6 @@
 // kalvor's editing windows driven through real events on a copy of the demo
 // program folder: the seminar card, the favourites page and its title
-// dialog, the bookmark deletion dialog. The no-edit walk leaves every file
+// dialog, the bookmark deletion dialog of a document. The no-edit walk leaves every file
 // byte-identical; the seeded monkey changes nothing but the record under
 // test and writes nothing outside the folder. WALK_SEEDS and WALK_STEPS as
 // for the card file's walks (scripts/monkey.sh).
@@ -17,6 +17,7 @@
 #include "windowwalker.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -242,6 +243,58 @@ class TestWalkKalvor : public QObject
                      {u"settings2.ini"_s});
     }
 
+    // The document nodes with bookmarks: their bookmark menu offers "Удалить".
+    QList<QPair<int, QPersistentModelIndex>> bookmarked()
+    {
+        QList<QPair<int, QPersistentModelIndex>> out;
+        for (int kind : {HandbookKind::MedG, HandbookKind::MedA, HandbookKind::Lect}) {
+            QList<QPersistentModelIndex> all;
+            QTreeView *tree = m_main->TreeView(kind);
+            collect(tree->model(), QModelIndex(), all);
+            for (const auto &i : std::as_const(all)) {
+                tree->setCurrentIndex(i);
+                m_main->BuildBookmarkMenu(kind);
+                for (QAction *a : m_main->PopupMenuBookmark()->actions())
+                    if (a->objectName() == u"POPUP_BOOKMARK_DEL"_s && a->isEnabled())
+                        out << qMakePair(kind, i);
+            }
+        }
+        return out;
+    }
+
+    void bookmarkRows(bool monkey)
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("seed");
+        const auto nodes = bookmarked();
+        for (int r = 0; r < nodes.size(); ++r) {
+            if (!monkey) {
+                QTest::addRow("document %d", r) << r << -1;
+                continue;
+            }
+            for (quint32 seed : monkeySeeds())
+                QTest::addRow("document %d seed %u", r, seed) << r << int(seed);
+            break;
+        }
+    }
+
+    void bookmarkWalk()
+    {
+        QFETCH(int, row);
+        QFETCH(int, seed);
+        const auto nodes = bookmarked();
+        QVERIFY(row < nodes.size());
+        const int kind = nodes.at(row).first;
+        m_main->TreeView(kind)->setCurrentIndex(nodes.at(row).second);
+        m_main->BuildBookmarkMenu(kind);
+        QAction *del = nullptr;
+        for (QAction *a : m_main->PopupMenuBookmark()->actions())
+            if (a->objectName() == u"POPUP_BOOKMARK_DEL"_s)
+                del = a;
+        QVERIFY(del && del->isEnabled());
+        walkAndCheck([del] { del->trigger(); }, isA<TFormDialog>(), seed, {u"settings3.ini"_s});
+    }
+
 private slots:
     void initTestCase()
     {
@@ -280,6 +333,8 @@ private slots:
     void seminarcard() { seminarWalk(); }
     void favouritetitle_data() { favouriteRows(false); }
     void favouritetitle() { favouriteWalk(); }
+    void bookmarks_data() { bookmarkRows(false); }
+    void bookmarks() { bookmarkWalk(); }
 
     // The favourites page itself: its tree, the fragment's text and the page's bar.
     void favourites()
@@ -297,6 +352,7 @@ private slots:
             QTest::addRow("seminarcard seed %u", seed) << u"seminarcard"_s << int(seed % 3) << int(seed);
             QTest::addRow("favouritetitle seed %u", seed) << u"favouritetitle"_s << 0 << int(seed);
             QTest::addRow("favourites seed %u", seed) << u"favourites"_s << 0 << int(seed);
+            QTest::addRow("bookmarks seed %u", seed) << u"bookmarks"_s << 0 << int(seed);
         }
     }
     void monkey()
@@ -306,6 +362,8 @@ private slots:
             seminarWalk();
         } else if (window == u"favouritetitle"_s) {
             favouriteWalk();
+        } else if (window == u"bookmarks"_s) {
+            bookmarkWalk();
         } else {
             QFETCH(int, seed);
             m_main->ShowPage(TFormMain::PageFav);
