@@ -449,7 +449,7 @@ void TestWalkCardfile::walk()
                         monkey ? quint32(seed) : 0);
     const auto walkIt = [&](QWidget *target) {
         if (monkey) {
-            walker.Monkey(target, monkeySteps());
+            walker.Monkey(target, qMax(1, monkeySteps() - int(walker.events.size())));
             walker.SaveOrLeave(target);
             return;
         }
@@ -516,6 +516,13 @@ void TestWalkCardfile::walk()
         }
     };
     const bool reached = walker.Run(start, levels);
+    // A monkey that closed its window early opens it again on the same
+    // record until its steps are spent (or the record no longer opens it).
+    for (int round = 1; monkey && reached && round < 10 && walker.events.size() < monkeySteps(); ++round) {
+        walker.record(u"open again"_s);
+        if (!walker.Run(start, levels))
+            break;
+    }
     if (!reached && w->needs != Window::Any) {
         bool refused = false;
         for (const QString &b : std::as_const(walker.boxes))
@@ -550,7 +557,7 @@ void TestWalkCardfile::walk()
     // The monkey: only the record's own files changed ...
     QStringList own = {carts + u'/' + cardIni, carts + u'/' + cardDat};
     // The category dialogs keep the category list; a new appointment goes to
-    // the one patient chosen for it.
+    // the patient chosen for it (one each time the dialog opens).
     // The font chosen with a window's "Шрифт" is a setting of the program.
     own << u"font.ini"_s;
     if (window.startsWith(u"category"_s))
@@ -559,7 +566,7 @@ void TestWalkCardfile::walk()
     for (const QString &c : std::as_const(changes)) {
         const QString file = c.section(u": "_s, 1).section(u'\n', 0, 0);
         if (window == u"planadd"_s && c.startsWith(u"changed: "_s) && file.startsWith(carts + u'/') &&
-            file.endsWith(u".dat"_s) && changes.size() == 1)
+            file.endsWith(u".dat"_s))
             continue;
         if (!own.contains(file))
             foreign << c;
