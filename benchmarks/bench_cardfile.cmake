@@ -1,1 +1,1 @@
-suite_benchmark(bench_cardfile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_cardfile.cpp LIBS cardfile_model)
+suite_benchmark(bench_cardfile SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_cardfile.cpp LIBS cardfile_model cardfile_ui)

@@ -2,18 +2,20 @@
 // receptions each, against reading the same files' bytes; then filling and
 // sorting the main window's card list with them (switching the category).
 // Exporting and importing the same folder as a patient base file, against
-// copying its files.
+// copying its files. Opening the visit window on visits whose fields total
+// 10 MB (long unbroken texts among them), against reading their file.
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/patientbase.h"
 #include "cardfile/model/receptionfile.h"
+#include "cardfile/ui/formreception.h"
 
 #include "common/model/cp1251.h"
 #include "common/model/delutil.h"
 #include "common/model/messages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -136,11 +138,105 @@ double bestOf(int runs, F f)
     return best;
 }
 
+// A text of n characters without a blank or a line break.
+QString unbroken(qsizetype n, char16_t first)
+{
+    QString s(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        s[i] = QChar(char16_t(first + i % 32));
+    return s;
+}
+
+// Visits of 10 MB in all, as the window's fields receive them: one huge
+// unbroken anamnesis, one huge complaint line, every field a share, and
+// prose of many short lines.
+struct BigVisit
+{
+    const char *name;
+    TReceptionItem visit;
+};
+
+std::vector<BigVisit> bigVisits(qsizetype kTotal)
+{
+    std::vector<BigVisit> out;
+    BigVisit anamnesis{"anamnesis", {}};
+    anamnesis.visit.Anamnes = unbroken(kTotal, u'а');
+    out.push_back(std::move(anamnesis));
+    BigVisit complaint{"complaint", {}};
+    complaint.visit.Complaint = unbroken(kTotal, u'а');
+    out.push_back(std::move(complaint));
+    BigVisit spread{"every_field", {}};
+    for (const auto &f : ReceptionTextFields)
+        spread.visit.*(f.field) = unbroken(kTotal / qsizetype(ReceptionTextFields.size()), u'а');
+    out.push_back(std::move(spread));
+    BigVisit prose{"prose_lines", {}};
+    QString text;
+    while (text.size() < kTotal / 2)
+        text += QStringLiteral("Головная боль давящая, в висках, хуже к вечеру и от шума\\n");
+    prose.visit.Complaint = text;
+    prose.visit.Anamnes = text;
+    out.push_back(std::move(prose));
+    for (auto &b : out) {
+        b.visit.Date = QStringLiteral("01.02.2024");
+        b.visit.Time = QStringLiteral("10:15");
+    }
+    return out;
+}
+
+// The window opened as the card window opens it, shown and painted once.
+double openVisit(const TReceptionItem &visit)
+{
+    TFormReception form;
+    QElapsedTimer t;
+    t.start();
+    form.SetMode(1);
+    form.ResetReception();
+    form.ShowReception(visit);
+    form.ComputeCycle({&visit}, 0);
+    form.MarkUnchanged();
+    form.show();
+    QApplication::processEvents();
+    form.repaint();
+    const double s = t.nsecsElapsed() / 1e9;
+    form.hide();
+    return s;
+}
+
+void openVisitFigures(qsizetype total = 10 << 20)
+{
+    double worst = 0, worstRatio = 0;
+    for (const BigVisit &b : bigVisits(total)) {
+        TCartItem card;
+        card.append(std::make_unique<TReceptionItem>(b.visit));
+        const QByteArray file = SerializeReceptions(card);
+        // The baseline: reading the visit from its file.
+        const double parse = bestOf(3, [&] {
+            TCartItem back;
+            ParseReceptions(file, back);
+        });
+        const double open = bestOf(2, [&] { openVisit(b.visit); });
+        std::printf("open_visit_10mb_%s_s: %.3f\n", b.name, open);
+        std::printf("open_visit_10mb_%s_over_parse_ratio: %.3f\n", b.name, open / parse);
+        worst = std::max(worst, open);
+        worstRatio = std::max(worstRatio, open / parse);
+    }
+    print("open_visit_10mb_worst_s", worst);
+    print("open_visit_10mb_worst_over_parse_ratio", worstRatio);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The visit window is measured without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // "visit [KB]" measures only the visit window (fields of KB kilobytes in all).
+    if (argc > 1 && qstrcmp(argv[1], "visit") == 0) {
+        openVisitFigures(argc > 2 ? qsizetype(QByteArray(argv[2]).toLongLong()) << 10 : qsizetype(10) << 20);
+        return 0;
+    }
     // An optional folder keeps the generated cards between runs.
     QTemporaryDir tmp;
     const QStringList args = app.arguments();
@@ -260,5 +356,7 @@ int main(int argc, char **argv)
     print("export_over_copy_ratio", exportS / copy);
     print("import_over_copy_ratio", importEmpty / copy);
     print("import_replacing_over_copy_ratio", importOver / copy);
+
+    openVisitFigures();
     return 0;
 }

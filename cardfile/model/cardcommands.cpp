@@ -3,6 +3,8 @@
 #include "cardfile/model/categories.h"
 #include "cardfile/model/receptionitem.h"
 
+#include "common/model/cp1251.h"
+
 TCardCommandState CardCommandState(bool cardSelected, int rowCount)
 {
     TCardCommandState s;
@@ -76,4 +78,29 @@ QStringList DeletableCategories(const QStringList &categories)
 QString DayLabelText(int day, const QString &genitiveMonth, int year)
 {
     return QString::number(day) + u' ' + genitiveMonth + u' ' + QString::number(year) + QStringLiteral(" г.");
+}
+
+QStringList UnstorableCharacters(const QString &name)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (Cp1251::representable(name[i]))
+            continue;
+        // A character beyond the first plane is a pair of halves: named whole.
+        const qsizetype n = name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString c = name.mid(i, n);
+        if (!out.contains(c))
+            out.append(c);
+        i += n - 1;
+    }
+    return out;
+}
+
+QString UnstorableCategoryText(const QStringList &characters)
+{
+    QStringList quoted;
+    for (const QString &c : characters)
+        quoted.append(u'"' + c + u'"');
+    return QStringLiteral("Название категории содержит знаки, которые не могут быть сохранены: ") +
+           quoted.join(QStringLiteral(", ")) + QStringLiteral(".\rВведите другое название.");
 }

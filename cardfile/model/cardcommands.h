@@ -40,6 +40,12 @@ int RowAfterRemoval(int removedRow, int rowCountAfter);
 // A new category's name as it is stored: without leading and trailing blanks,
 // so that it matches the INDEX its cards are written with.
 QString TrimCategoryName(const QString &name);
+// The characters of a name that the category list and the card files (both
+// Windows-1251) cannot hold, each once, in order of appearance; empty when it
+// can be stored as typed.
+QStringList UnstorableCharacters(const QString &name);
+// The warning refusing such a name, naming those characters.
+QString UnstorableCategoryText(const QStringList &characters);
 // Whether the list holds the name, ignoring letter case.
 bool CategoryExists(const QStringList &categories, const QString &name);
 // The categories a card can move to: all but the current one.

@@ -147,7 +147,7 @@ void TCardListModel::sortRows()
     keys.reserve(qsizetype(m_rows.size()));
     for (const Row &r : m_rows)
         keys.append(r.texts.value(m_sortColumn));
-    const std::vector<int> order = SortedOrder(keys);
+    const std::vector<int> order = SortedOrder(keys, m_sortColumn == ColNum);
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
     for (int i : order)
@@ -155,13 +155,14 @@ void TCardListModel::sortRows()
     m_rows = std::move(sorted);
 }
 
-std::vector<int> SortedOrder(const QStringList &texts)
+std::vector<int> SortedOrder(const QStringList &texts, bool numbers)
 {
     std::vector<int> order(size_t(texts.size()));
     std::iota(order.begin(), order.end(), 0);
     // The program reads and shows everything in Russian, whatever the machine's locale.
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseSensitive);
+    collator.setNumericMode(numbers);
     // Sort keys: one collation per text instead of one per comparison, which
     // keeps a category of ten thousand cards quick to sort.
     std::vector<QCollatorSortKey> keys;

@@ -61,5 +61,6 @@ private:
 };
 
 // Sorts row indices ascending by their texts with the platform's locale-aware,
-// case-sensitive comparison; rows with equal texts keep their order.
-std::vector<int> SortedOrder(const QStringList &texts);
+// case-sensitive comparison; rows with equal texts keep their order. With
+// numbers, runs of digits compare by their value (card numbers: 2 before 10).
+std::vector<int> SortedOrder(const QStringList &texts, bool numbers = false);

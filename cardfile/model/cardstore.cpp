@@ -107,6 +107,7 @@ bool LoadReceptions(TCartItem &card, const QString &folder)
     if (!QFileInfo::exists(dat))
         return true;
     card.Receptions.clear();
+    card.ExtraHeadLines.clear();
     TReceptionItem fresh;
     InitReception(&card, fresh);
     card.ReceptionsUnreadable = !ReadReceptionFile(dat, card, fresh);

@@ -50,4 +50,5 @@ void ClearCard(TCartItem &card)
                        &card.AlDiag, &card.GomDiag, &card.Note1, &card.Note2, &card.Note3, &card.Note4, &card.FileName})
         s->clear();
     card.Receptions.clear();
+    card.ExtraHeadLines.clear();
 }

@@ -3,6 +3,7 @@
 #include "cardfile/model/receptionitem.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ struct TCartItem
     // "<name>.dat" exists but could not be read: it is never rewritten from
     // this (incomplete) list, so that no visit is lost by a save.
     bool ReceptionsUnreadable = false;
+    // Lines of "<name>.dat" before its first reception that the reader did
+    // not understand; written back after "DATA".
+    QStringList ExtraHeadLines;
 
     std::vector<std::unique_ptr<TReceptionItem>> Receptions; // file order
 

@@ -42,7 +42,8 @@ QStringList LoadCategories(const QString &file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return list;
-    const QString text = Cp1251::decode(f.readAll());
+    // A list saved by a text editor as UTF-8 (with the mark) reads as such.
+    const QString text = Cp1251::decodeText(f.readAll());
     // Looking each name up in the list would take the square of the file's size.
     QSet<QString> seen(list.cbegin(), list.cend());
     for (const QStringView line : QStringView(text).tokenize(u'\n')) {

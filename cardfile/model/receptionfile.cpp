@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -35,16 +37,21 @@ const std::array<KeyEntry, 24> &keyTable()
     return table;
 }
 
-QString decode(const char *data, qsizetype size)
-{
-    return size > 0 ? Cp1251::decode(data, size) : QString();
-}
-
 void appendLine(QByteArray &out, const char *key, const QString &value)
 {
     out += key;
     out += '=';
     out += Cp1251::encode(OneLineValue(value));
+    out += "\r\n";
+}
+
+// A kept line as it was read; an empty one (never read as such) would be
+// dropped on the next reading anyway.
+void appendExtra(QByteArray &out, const QString &line)
+{
+    if (line.isEmpty())
+        return;
+    out += Cp1251::encode(OneLineValue(line));
     out += "\r\n";
 }
 
@@ -54,7 +61,37 @@ ReceptionFileReader::ReceptionFileReader(TCartItem &card, const TReceptionItem &
 {
 }
 
+QString ReceptionFileReader::decode(const char *data, qsizetype size) const
+{
+    if (size <= 0)
+        return QString();
+    return m_utf8 ? QString::fromUtf8(data, size) : Cp1251::decode(data, size);
+}
+
 void ReceptionFileReader::feed(QByteArrayView bytes)
+{
+    if (!m_started) {
+        // The first three bytes tell a UTF-8 file by its mark.
+        const QByteArrayView mark("\xEF\xBB\xBF");
+        if (!m_partial.isEmpty() || bytes.size() < mark.size()) {
+            m_partial.append(bytes);
+            if (m_partial.size() < mark.size() && mark.startsWith(m_partial))
+                return;
+            const QByteArray head = std::exchange(m_partial, QByteArray());
+            m_started = true;
+            m_utf8 = head.startsWith(mark);
+            feedLines(QByteArrayView(head).sliced(m_utf8 ? mark.size() : 0));
+            return;
+        }
+        m_started = true;
+        m_utf8 = bytes.startsWith(mark);
+        if (m_utf8)
+            bytes = bytes.sliced(mark.size());
+    }
+    feedLines(bytes);
+}
+
+void ReceptionFileReader::feedLines(QByteArrayView bytes)
 {
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
@@ -100,29 +137,38 @@ void ReceptionFileReader::takeLine(const char *data, qsizetype size)
         return;
     if (size == 3 && std::memcmp(data, "###", 3) == 0) {
         m_current = m_card.append(std::make_unique<TReceptionItem>(m_fresh));
+        m_lastKey = -1;
         return;
     }
-    if (!m_current)
-        return;  // "DATA" and whatever else stands before the first block
+    if (!m_current) {
+        // The header; anything else before the first block stays with the card.
+        if (size != 4 || std::memcmp(data, "DATA", 4) != 0)
+            m_card.ExtraHeadLines.append(decode(data, size));
+        return;
+    }
     const char *eq = static_cast<const char *>(std::memchr(data, '=', size));
     const qsizetype keySize = eq ? eq - data : size;
     const char *value = eq ? eq + 1 : data + size;
     const qsizetype valueSize = data + size - value;
-    for (const KeyEntry &k : keyTable()) {
+    const auto &table = keyTable();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const KeyEntry &k = table[i];
         if (k.size != keySize || std::memcmp(k.name, data, keySize) != 0)
             continue;
+        m_lastKey = int(i);
         switch (k.kind) {
-        case Key::Date: m_current->Date = decode(value, qMin<qsizetype>(valueSize, 10)); break;
-        case Key::Time: m_current->Time = decode(value, qMin<qsizetype>(valueSize, 10)); break;
+        case Key::Date: m_current->Date = decode(value, qMin<qsizetype>(valueSize, m_utf8 ? valueSize : 10)).left(10); break;
+        case Key::Time: m_current->Time = decode(value, qMin<qsizetype>(valueSize, m_utf8 ? valueSize : 10)).left(10); break;
         case Key::Type:
             if (valueSize > 0)
-                m_current->Kind = Cp1251::decode(value, 1).at(0);
+                m_current->Kind = decode(value, m_utf8 ? valueSize : 1).at(0);
             break;
         case Key::Plan: m_current->Planned = valueSize == 1 && *value == '1'; break;
         case Key::Text: (*m_current).*(k.field) = decode(value, valueSize); break;
         }
         return;
     }
+    m_current->ExtraLines.append({m_lastKey, decode(data, size)});
 }
 
 void ParseReceptions(QByteArrayView bytes, TCartItem &card)
@@ -139,16 +185,32 @@ QByteArray SerializeReceptions(const TCartItem &card)
     QByteArray out;
     out.reserve(6 + card.Count() * 400);
     out += "DATA\r\n";
+    for (const QString &line : card.ExtraHeadLines)
+        appendExtra(out, line);
     for (const auto &r : card.Receptions) {
         out += "###\r\n";
+        // The lines kept from the file go back after the key line they followed.
+        qsizetype extra = 0;
+        const auto extrasAfter = [&](int key) {
+            for (; extra < r->ExtraLines.size() && r->ExtraLines[extra].AfterKey <= key; ++extra)
+                appendExtra(out, r->ExtraLines[extra].Text);
+        };
+        extrasAfter(-1);
         appendLine(out, "DATE", r->Date);
+        extrasAfter(0);
         appendLine(out, "TIME", r->Time);
+        extrasAfter(1);
         // A kind that would break the line (or a NUL) is left out rather than written.
         const QChar kind = r->Kind;
         appendLine(out, "TYPE", kind.isNull() || kind == u'\r' || kind == u'\n' ? QString() : QString(kind));
+        extrasAfter(2);
         out += r->Planned ? "PLAN=1\r\n" : "PLAN=0\r\n";
-        for (const auto &f : ReceptionTextFields)
-            appendLine(out, f.key, (*r).*(f.field));
+        extrasAfter(3);
+        for (size_t i = 0; i < ReceptionTextFields.size(); ++i) {
+            appendLine(out, ReceptionTextFields[i].key, (*r).*(ReceptionTextFields[i].field));
+            extrasAfter(4 + int(i));
+        }
+        extrasAfter(std::numeric_limits<int>::max());
         out += "\r\n";
     }
     return out;

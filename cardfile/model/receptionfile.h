@@ -11,9 +11,13 @@
 // the twenty text keys (every one written, also when empty) and an empty line.
 //
 // Reading never fails on damaged text: empty lines and "DATA" are skipped,
-// anything before the first "###" is ignored, a line is split at its first
-// "=", unknown keys are ignored and a later line with the same key wins.
-// CR LF, a lone LF and a lone CR each end a line.
+// a line is split at its first "=" and a later line with the same key wins.
+// A line that is not one of the keys (a value broken over two lines by hand)
+// is kept with its reception, or with the card when it stands before the
+// first "###", and written back in place: no save drops what the file held.
+// CR LF, a lone LF and a lone CR each end a line. A file that begins with the
+// UTF-8 byte-order mark (saved by a text editor) is read as UTF-8; writing
+// always uses Windows-1251.
 class ReceptionFileReader
 {
 public:
@@ -26,11 +30,16 @@ public:
     void finish();
 
 private:
+    void feedLines(QByteArrayView bytes);
     void takeLine(const char *data, qsizetype size);
+    QString decode(const char *data, qsizetype size) const;
 
     TCartItem &m_card;
     const TReceptionItem &m_fresh;
     TReceptionItem *m_current = nullptr;
+    int m_lastKey = -1;     // the last key line of the current block
+    bool m_started = false; // the first bytes were looked at for the mark
+    bool m_utf8 = false;
     QByteArray m_partial; // a line still waiting for its end
 };
 

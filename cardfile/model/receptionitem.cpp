@@ -65,3 +65,14 @@ void CopyReception(TCartItem *card, const TReceptionItem &source, TReceptionItem
     target = source;
     target.Owner = card;
 }
+
+bool SameStoredReception(const TReceptionItem &a, const TReceptionItem &b)
+{
+    if (a.Date != b.Date || a.Time != b.Time || a.Kind != b.Kind || a.Planned != b.Planned ||
+        a.ExtraLines != b.ExtraLines)
+        return false;
+    for (const auto &f : ReceptionTextFields)
+        if (a.*(f.field) != b.*(f.field))
+            return false;
+    return true;
+}

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 
 struct TCartItem;
+
+// A line of a reception block that the reader did not understand (a value
+// broken over two lines by hand, a key of another version). It is kept and
+// written back where it stood: right after the key line it followed.
+struct TExtraLine
+{
+    int AfterKey = -1; // position of that key in the written order (DATE 0 .. DAILYCTRL4 23); -1: after "###"
+    QString Text;
+    bool operator==(const TExtraLine &) const = default;
+};
 
 // One visit of a patient (a reception) or a planned appointment. The text
 // fields hold the stored forms of the editors' data; their inner encodings
@@ -38,6 +49,8 @@ struct TReceptionItem
     QString DailyCtrl3;
     QString DailyCtrl4;
 
+    QList<TExtraLine> ExtraLines; // in file order
+
     TCartItem *Owner = nullptr; // not stored
 
     // The type digit as a number; -1 when it is not a digit.
@@ -64,3 +77,5 @@ const QStringList &PlanTypeNames();
 void InitReception(TCartItem *card, TReceptionItem &reception);
 // An independent copy of every field, owned by card.
 void CopyReception(TCartItem *card, const TReceptionItem &source, TReceptionItem &target);
+// True when both would be written alike (Owner aside).
+bool SameStoredReception(const TReceptionItem &a, const TReceptionItem &b);

@@ -1,5 +1,7 @@
 #include "formimportbase.h"
 
+#include "common/ui/enterbutton.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,7 +23,6 @@ TFormImportBase::TFormImportBase(QWidget *parent, const QString &file, const Bas
     CBOverwrite->setChecked(options.OverwriteSame);
     BStart = new QPushButton(QStringLiteral("Начать"), this);
     BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BStart->setDefault(true);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Файл"), EditFile);
@@ -35,6 +36,8 @@ TFormImportBase::TFormImportBase(QWidget *parent, const QString &file, const Bas
     top->addWidget(CBOverwrite);
     top->addStretch();
     top->addLayout(buttons);
+
+    SetEnterButton(this, BStart);
 
     connect(CBDeleteAll, &QCheckBox::toggled, this, [this] { updateBoxes(); });
     connect(BStart, &QPushButton::clicked, this, &QDialog::accept);

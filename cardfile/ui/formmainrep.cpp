@@ -147,8 +147,12 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     ShowPage(PageStart);
     UpdateCardCommands();
     UpdateCalendarCommands();
-    setMinimumSize(800, 560);
-    resize(1000, 700);
+    // Every command of the two tool bars keeps a button of its own, none
+    // behind the overflow arrow: the window is never narrower than that.
+    for (QToolBar *bar : {ToolBarCarts, ToolBarCalendar})
+        bar->setMinimumWidth(bar->sizeHint().width());
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(800, 560)));
+    resize(minimumSize().expandedTo(QSize(1000, 700)));
 }
 
 TFormMainRep::~TFormMainRep()
@@ -356,7 +360,12 @@ QWidget *TFormMainRep::buildCalendarPage()
     DateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     DateEdit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     connect(DateEdit, &QDateEdit::dateChanged, this, &TFormMainRep::dateEdited);
-    connect(DateEdit, &QDateEdit::editingFinished, this, [this] { dateEdited(DateEdit->date()); });
+    // Enter in the field; the field losing the focus is no edit (each change
+    // was taken as it came) and must not pull the focus back.
+    connect(DateEdit, &QDateEdit::editingFinished, this, [this] {
+        if (DateEdit->hasFocus())
+            dateEdited(DateEdit->date());
+    });
     MonthCalendar = new QCalendarWidget(page);
     MonthCalendar->setObjectName(QStringLiteral("MonthCalendar"));
     MonthCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -725,6 +734,11 @@ void TFormMainRep::AddCategory()
             ShowWarning(QStringLiteral("Не введено значение."));
             continue;
         }
+        // Stored as "?", such a name would no longer match its cards' INDEX.
+        if (const QStringList bad = UnstorableCharacters(name); !bad.isEmpty()) {
+            ShowWarning(UnstorableCategoryText(bad));
+            continue;
+        }
         if (CategoryExists(m_categories, name)) {
             ShowWarning(QStringLiteral("Категория \"") + name +
                         QStringLiteral("\" существует, введите другое название."));
@@ -793,12 +807,16 @@ void TFormMainRep::dateEdited(const QDate &date)
 {
     if (m_settingDate || !date.isValid())
         return;
+    // Typing goes on in the field; a change made from elsewhere leaves the
+    // focus where the user put it.
+    const bool typing = DateEdit->hasFocus();
     m_settingDate = true;
     MonthCalendar->setSelectedDate(date);
     m_settingDate = false;
     LabelDay->setText(DayLabelText(date.day(), GenitiveMonthName(date.month()), date.year()));
     RebuildDayList();
-    DateEdit->setFocus();
+    if (typing)
+        DateEdit->setFocus();
 }
 
 void TFormMainRep::RebuildDayList()

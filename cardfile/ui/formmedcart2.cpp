@@ -9,6 +9,7 @@
 
 #include "common/model/messages.h"
 #include "common/model/textutil.h"
+#include "common/ui/enterbutton.h"
 #include "common/ui/minimizeprogram.h"
 
 #include <QAction>
@@ -161,9 +162,9 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
     connect(ACT_SAVE, &QAction::triggered, this, &TFormMedCart2::ACT_SAVEExecute);
     BSave = new QPushButton(QStringLiteral("Сохранить"), this);
     BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setDefault(true);
     BCancel = new QPushButton(QStringLiteral("Отменить"), this);
     BCancel->setObjectName(QStringLiteral("BCancel"));
+    SetEnterButton(this, BSave);
     connect(BSave, &QPushButton::clicked, this, &TFormMedCart2::ACT_SAVEExecute);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
@@ -190,8 +191,9 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
     m_reception = new TFormReception(this);
     m_plan = new TFormPlan(this);
 
-    setMinimumSize(700, 450);
-    resize(900, 600);
+    ToolBarReceptions->setMinimumWidth(ToolBarReceptions->sizeHint().width());
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(700, 450)));
+    resize(minimumSize().expandedTo(QSize(900, 600)));
     ResetCard();
 }
 
@@ -206,6 +208,7 @@ void TFormMedCart2::ResetCard()
     MemoGomDiag->clear();
     m_entries.clear();
     relist(nullptr);
+    MarkUnchanged();
 }
 
 void TFormMedCart2::ShowCard(const TCartItem &card)
@@ -226,21 +229,56 @@ void TFormMedCart2::ShowCard(const TCartItem &card)
         m_entries.push_back(std::move(copy));
     }
     relist(nullptr);
+    MarkUnchanged();
     if (card.ReceptionsUnreadable)
         ShowError(QString(), ReceptionsUnreadableText(ReceptionFilePath(card)));
 }
 
 void TFormMedCart2::StoreCard(TCartItem &card) const
 {
-    card.Num = ENum->text();
-    card.DateOfCreate = EDateOfCreate->date().toString(QStringLiteral("dd.MM.yyyy"));
-    card.Fio = EFio->text();
-    card.DateOfBirth = EDateOfBirth->text();
-    card.HomeAddr = EHomeAddr->text();
-    card.WorkAddr = EWorkAddr->text();
-    card.AlDiag = JoinLines(MemoAlDiag->toPlainText().split(u'\n'));
-    card.GomDiag = JoinLines(MemoGomDiag->toPlainText().split(u'\n'));
+    const QStringList texts = cardTexts();
+    QString *fields[] = {&card.Num, &card.DateOfCreate, &card.Fio, &card.DateOfBirth,
+                         &card.HomeAddr, &card.WorkAddr, &card.AlDiag, &card.GomDiag};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = texts[qsizetype(i)];
     card.setReceptions(Entries());
+}
+
+QStringList TFormMedCart2::cardTexts() const
+{
+    return {ENum->text(),
+            EDateOfCreate->date().toString(QStringLiteral("dd.MM.yyyy")),
+            EFio->text(),
+            EDateOfBirth->text(),
+            EHomeAddr->text(),
+            EWorkAddr->text(),
+            JoinLines(MemoAlDiag->toPlainText().split(u'\n')),
+            JoinLines(MemoGomDiag->toPlainText().split(u'\n'))};
+}
+
+void TFormMedCart2::MarkUnchanged()
+{
+    m_unchangedTexts = cardTexts();
+    m_unchangedEntries.clear();
+    for (const auto &e : m_entries)
+        m_unchangedEntries.push_back(*e);
+}
+
+bool TFormMedCart2::HasChanges() const
+{
+    if (cardTexts() != m_unchangedTexts || m_entries.size() != m_unchangedEntries.size())
+        return true;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (!SameStoredReception(*m_entries[i], m_unchangedEntries[i]))
+            return true;
+    return false;
+}
+
+void TFormMedCart2::reject()
+{
+    if (HasChanges() && AskConfirm(QStringLiteral("Отменить изменения?"), MB_Yes | MB_No, MB_No) != MB_Yes)
+        return;
+    QDialog::reject();
 }
 
 TReceptionItem *TFormMedCart2::EntryAt(int row) const
@@ -314,6 +352,7 @@ bool TFormMedCart2::editReception(TReceptionItem &entry, int position)
     m_reception->ResetReception();
     m_reception->ShowReception(entry);
     m_reception->ComputeCycle(Entries(), position);
+    m_reception->MarkUnchanged();
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return false;
     m_reception->StoreReception(entry);
@@ -328,6 +367,7 @@ void TFormMedCart2::ACT_NEWExecute()
     if (m_entries.empty())
         m_reception->SetTypeIndex(0);
     m_reception->ComputeCycle(Entries(), -1);
+    m_reception->MarkUnchanged();
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return;
     storeOtherVisits();
@@ -369,10 +409,16 @@ void TFormMedCart2::ACT_NEW2Execute()
     m_reception->ComputeCycle(Entries(), row);
     // Appointment types are numbered one below the reception types.
     m_reception->SetTypeIndex(plan->kindIndex() + 1);
+    m_reception->MarkUnchanged();
     if (ExecDialog(m_reception) != QDialog::Accepted)
         return;
     storeOtherVisits();
-    putEntry(row, [this](TReceptionItem &e) { m_reception->StoreReception(e); });
+    // Lines of the appointment's block the reader did not understand stay with it.
+    const QList<TExtraLine> kept = plan->ExtraLines;
+    putEntry(row, [this, &kept](TReceptionItem &e) {
+        m_reception->StoreReception(e);
+        e.ExtraLines = kept;
+    });
 }
 
 void TFormMedCart2::ACT_NEW3Execute()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cardfile/model/receptionitem.h"
+
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -50,6 +53,14 @@ public:
     void ACT_SAVEExecute();
     void UpdateCommands();
 
+    // The card as it stands now counts as unchanged (done by ResetCard and
+    // ShowCard).
+    void MarkUnchanged();
+    // True when "Сохранить" would store something else than was shown.
+    bool HasChanges() const;
+    // "Отменить", Escape and the close box: with changes, asks first.
+    void reject() override;
+
     QLineEdit *ENum;
     QDateEdit *EDateOfCreate;
     QLineEdit *EFio;
@@ -82,8 +93,12 @@ private:
     // then selected.
     void putEntry(int row, const std::function<void(TReceptionItem &)> &fill);
     bool editReception(TReceptionItem &entry, int position);
+    // The card's texts in their stored form, in the order of the card file.
+    QStringList cardTexts() const;
 
     std::vector<std::unique_ptr<TReceptionItem>> m_entries;
     TFormReception *m_reception;
     TFormPlan *m_plan;
+    QStringList m_unchangedTexts;
+    std::vector<TReceptionItem> m_unchangedEntries;
 };

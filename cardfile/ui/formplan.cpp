@@ -5,6 +5,7 @@
 #include "cardfile/model/receptionitem.h"
 
 #include "common/model/messages.h"
+#include "common/ui/enterbutton.h"
 #include "common/ui/minimizeprogram.h"
 
 #include <QComboBox>
@@ -62,7 +63,6 @@ TFormPlan::TFormPlan(QWidget *parent) : QDialog(parent)
 
     BSave = new QPushButton(QStringLiteral("Сохранить"), this);
     BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setDefault(true);
     BCancel = new QPushButton(QStringLiteral("Отменить"), this);
     BCancel->setObjectName(QStringLiteral("BCancel"));
     connect(BSave, &QPushButton::clicked, this, &TFormPlan::BSaveClick);
@@ -83,6 +83,9 @@ TFormPlan::TFormPlan(QWidget *parent) : QDialog(parent)
     setTabOrder(ComboType, ListPatients);
     setTabOrder(ListPatients, BSave);
     setTabOrder(BSave, BCancel);
+    // Enter in the date or time field saves nothing by itself; double click
+    // on a patient and Ctrl+S confirm.
+    SetEnterButton(this, nullptr);
     SetWithPatients(false);
     ResetPlan();
 }

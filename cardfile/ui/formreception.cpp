@@ -14,6 +14,7 @@
 #include "analysis/ui/quesgridview.h"
 #include "common/model/markup.h"
 #include "common/model/messages.h"
+#include "common/ui/enterbutton.h"
 #include "common/ui/minimizeprogram.h"
 #include "repertory/ui/formrepertorize.h"
 
@@ -37,6 +38,8 @@
 #include <QVBoxLayout>
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -202,9 +205,6 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     BSave = newButton(QStringLiteral("Сохранить"), "BSave", QString(), this);
     BCancel = newButton(QStringLiteral("Отменить"), "BCancel", QString(), this);
     BRestart = newButton(QStringLiteral("Начать цикл заново"), "BRestart", QString(), this);
-    BSave->setAutoDefault(false);
-    BCancel->setAutoDefault(false);
-    BRestart->setAutoDefault(false);
     connect(BSave, &QPushButton::clicked, this, &TFormReception::BSaveClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BRestart, &QPushButton::clicked, this, &TFormReception::BRestartClick);
@@ -268,6 +268,9 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
         m_diary = [](TFormReception *r) { return r->OpenDiary(); };
     }
     updateFollowUpButtons();
+    // Enter belongs to the fields here (a complaint, a time): no button of the
+    // visit, least of all the copy of the previous complaints, is pressed by it.
+    SetEnterButton(this, nullptr);
     ResetReception();
 }
 
@@ -284,6 +287,8 @@ void TFormReception::SetMode(int mode)
     PanelAllRemedies->setVisible(edit);
     BPrevComplaints->setVisible(edit);
     BSave->setVisible(edit);
+    // Read-only, the one button left only closes the window.
+    BCancel->setText(edit ? QStringLiteral("Отменить") : QStringLiteral("Закрыть"));
     applyCycle();
 }
 
@@ -304,6 +309,7 @@ void TFormReception::ResetReception()
     ListSymptoms();
     ListPrescriptions();
     applyCycle();
+    MarkUnchanged();
 }
 
 void TFormReception::ShowReception(const TReceptionItem &reception, bool complaintsOnly)
@@ -324,6 +330,7 @@ void TFormReception::ShowReception(const TReceptionItem &reception, bool complai
     ListPrescriptions();
     if (DateEdit->isEnabled())
         DateEdit->setFocus();
+    MarkUnchanged();
 }
 
 void TFormReception::StoreReception(TReceptionItem &reception)
@@ -429,19 +436,49 @@ void TFormReception::readComplaints()
     for (int i = 0; i < GridComplaints->rowCount(); ++i)
         if (QTableWidgetItem *item = GridComplaints->item(i, 0))
             m_data.Complaints.append(item->text());
-    // A row the cursor merely passed through holds an empty cell: the rows
-    // after the last complaint are no lines of it (they would store a break).
-    while (!m_data.Complaints.isEmpty() && m_data.Complaints.constLast().isEmpty())
+    // A cell opened and left empty below the last complaint is no complaint
+    // (it would add a line break to the stored text).
+    while (!m_data.Complaints.isEmpty() && m_data.Complaints.last().isEmpty())
         m_data.Complaints.removeLast();
 }
 
 void TFormReception::BPrevComplaintsClick()
 {
     const TReceptionItem *previous = PreviousVisit();
-    if (!previous)
+    if (!previous || !Editable())
+        return;
+    readComplaints();
+    const bool typed = std::any_of(m_data.Complaints.cbegin(), m_data.Complaints.cend(),
+                                   [](const QString &c) { return !c.trimmed().isEmpty(); });
+    if (typed && AskConfirm(QStringLiteral("Заменить жалобы этого приема жалобами из предыдущего приема?"),
+                            MB_Yes | MB_No, MB_No) != MB_Yes)
         return;
     m_data.Show(*previous, true);
     showComplaints();
+}
+
+void TFormReception::MarkUnchanged()
+{
+    m_unchanged = TReceptionItem();
+    StoreReception(m_unchanged);
+    m_changedVisits.clear();
+}
+
+bool TFormReception::HasChanges()
+{
+    if (!m_changedVisits.empty())
+        return true;
+    TReceptionItem now;
+    StoreReception(now);
+    return !SameStoredReception(now, m_unchanged);
+}
+
+void TFormReception::reject()
+{
+    if (Editable() && HasChanges() &&
+        AskConfirm(QStringLiteral("Отменить изменения?"), MB_Yes | MB_No, MB_No) != MB_Yes)
+        return;
+    QDialog::reject();
 }
 
 // ------------------------------------------------------ symptoms, remedies

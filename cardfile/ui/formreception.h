@@ -70,6 +70,16 @@ public:
     void SetPrimaryReactionCommand(Command command);
     void SetDiaryCommand(Command command);
 
+    // The stored form of the window as it stands now counts as unchanged:
+    // called after the window was filled, before it is shown.
+    void MarkUnchanged();
+    // True when saving now would store something else than when the window
+    // was filled (the diary and control of other visits included).
+    bool HasChanges();
+    // "Отменить", Escape and the close box: with changes, asks first.
+    void reject() override;
+
+    // "Из предыд. приема": asks before it replaces complaints already typed.
     void BPrevComplaintsClick();
     void BRepertoryClick();
     void BEditorClick();
@@ -157,5 +167,6 @@ private:
     std::map<int, TReceptionItem> m_changedVisits;
     QStringList m_remedies;
     bool m_filling = false;
+    TReceptionItem m_unchanged; // the stored form when the window was filled
     Command m_analyse, m_primary, m_diary;
 };

@@ -1,5 +1,7 @@
 #include "formsearchpatient.h"
 
+#include "common/ui/enterbutton.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +17,6 @@ TFormSearchPatient::TFormSearchPatient(QWidget *parent) : QDialog(parent)
     ESearch->setToolTip(QStringLiteral("Слово для поиска. Можно задавать целиком или только его часть."));
     BFind = new QPushButton(QStringLiteral("Найти далее"), this);
     BFind->setObjectName(QStringLiteral("BFind"));
-    BFind->setDefault(true);
     BFind->setEnabled(false);
     BCancel = new QPushButton(QStringLiteral("Отмена"), this);
     BCancel->setObjectName(QStringLiteral("BCancel"));
@@ -38,6 +39,8 @@ TFormSearchPatient::TFormSearchPatient(QWidget *parent) : QDialog(parent)
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(row, 1);
     layout->addLayout(buttons);
+    // Enter in the field finds the next patient; it changes no data.
+    SetEnterButton(this, BFind);
     resize(375, 100);
 }
 

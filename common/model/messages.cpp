@@ -15,6 +15,12 @@ public:
                 return static_cast<MsgButton>(b);
         return MB_Ok;
     }
+    MsgButton ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                  MsgButton defaultButton) override
+    {
+        const MsgButton first = show(kind, caption, text, buttons);
+        return (buttons & defaultButton) ? defaultButton : first;
+    }
 };
 
 StderrSink g_default;
@@ -50,4 +56,9 @@ void ShowInfo(const QString &text)
 MsgButton AskConfirm(const QString &text, MsgButtons buttons)
 {
     return g_sink->show(MsgKind::Confirm, QStringLiteral("Подтверждение"), text, buttons);
+}
+
+MsgButton AskConfirm(const QString &text, MsgButtons buttons, MsgButton defaultButton)
+{
+    return g_sink->ask(MsgKind::Confirm, QStringLiteral("Подтверждение"), text, buttons, defaultButton);
 }

@@ -25,6 +25,14 @@ public:
     virtual ~MessageSink() = default;
     // Shows a box and returns the button pressed (MB_Ok for plain boxes).
     virtual MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) = 0;
+    // The same with a default answer other than the first button offered (a
+    // question whose first answer throws something away). Sinks that cannot
+    // tell a default fall back to show().
+    virtual MsgButton ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                          MsgButton /*defaultButton*/)
+    {
+        return show(kind, caption, text, buttons);
+    }
 };
 
 // The sink in use; nullptr restores the default one, which writes to stderr
@@ -38,3 +46,5 @@ void ShowWarning(const QString &text);
 void ShowInfo(const QString &text);
 // Sounds the default beep (in the sink), then asks; returns the button pressed.
 MsgButton AskConfirm(const QString &text, MsgButtons buttons);
+// The same with defaultButton as the answer Enter gives.
+MsgButton AskConfirm(const QString &text, MsgButtons buttons, MsgButton defaultButton);

@@ -1,6 +1,7 @@
 #include "formdialog.h"
 
 #include "common/model/messages.h"
+#include "common/ui/enterbutton.h"
 #include "common/ui/gridutil.h"
 #include "common/ui/pickdialogs.h"
 
@@ -91,11 +92,11 @@ TFormDialog::TFormDialog(QWidget *parent) : QDialog(parent)
     BSave = new QPushButton(QStringLiteral("Сохранить"), this);
     BSave->setObjectName(QStringLiteral("BSave"));
     BSave->setToolTip(QStringLiteral("Сохранить изменения"));
-    BSave->setDefault(true);
     BCancel = new QPushButton(QStringLiteral("Отменить"), this);
     BCancel->setObjectName(QStringLiteral("BCancel"));
     BCancel->setToolTip(QStringLiteral("Отменить редактирование"));
-    BCancel->setAutoDefault(false);
+    // Enter saves, except on a focused "Отменить", which it presses.
+    SetEnterButton(this, BSave);
     connect(BSave, &QPushButton::clicked, this, &TFormDialog::BSaveClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     ClearFields();

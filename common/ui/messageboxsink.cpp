@@ -27,6 +27,12 @@ constexpr ButtonMap kButtons[] = {
 
 MsgButton MessageBoxSink::show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons)
 {
+    return ask(kind, caption, text, buttons, MB_None);
+}
+
+MsgButton MessageBoxSink::ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                              MsgButton defaultButton)
+{
     QMessageBox box(QApplication::activeWindow());
     switch (kind) {
     case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
@@ -52,7 +58,7 @@ MsgButton MessageBoxSink::show(MsgKind kind, const QString &caption, const QStri
         if (buttons & b.ours) {
             QPushButton *btn = box.addButton(b.qt);
             btn->setText(QString::fromUtf16(b.text));
-            if (!first)
+            if (!first || b.ours == defaultButton)
                 first = btn;
         }
     }

@@ -7,4 +7,6 @@ class MessageBoxSink : public MessageSink
 {
 public:
     MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) override;
+    MsgButton ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                  MsgButton defaultButton) override;
 };

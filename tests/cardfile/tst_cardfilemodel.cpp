@@ -58,6 +58,10 @@ private slots:
     void rowAfterRemoval();
     void categoryNames();
     void cardListSortsAndKeepsCards();
+    void cardNumbersSortAsNumbers_data();
+    void cardNumbersSortAsNumbers();
+    void unstorableCategoryNames_data();
+    void unstorableCategoryNames();
     void dayListRowsAndColours();
     void dayLabel();
     void cycle_data();
@@ -178,7 +182,7 @@ void TestCardfileModel::cardListSortsAndKeepsCards()
     QCOMPARE(m.fioTexts(), (QStringList{u"абрамов"_s, u"Борисов"_s, u"Яковлев"_s}));
     TCartItem *b = m.cardAt(1);
     m.sortByColumn(TCardListModel::ColNum);
-    QCOMPARE(m.text(0, 0), u"10"_s);  // text comparison, not numbers
+    QCOMPARE(m.text(0, 0), u"2"_s);  // numbers by their value
     b->Fio = u"Аалто"_s;
     m.sortByColumn(TCardListModel::ColFio);
     m.refreshCard(b);
@@ -187,6 +191,55 @@ void TestCardfileModel::cardListSortsAndKeepsCards()
     m.removeRow(0);
     QCOMPARE(m.rowCount(), 2);
     QCOMPARE(m.rowOf(b), -1);
+}
+
+void TestCardfileModel::cardNumbersSortAsNumbers_data()
+{
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("plain numbers") << QStringList{u"1"_s, u"10"_s, u"11"_s, u"2"_s}
+                                   << QStringList{u"1"_s, u"2"_s, u"10"_s, u"11"_s};
+    QTest::newRow("letters after the number") << QStringList{u"12-Б"_s, u"9а"_s, u"12-А"_s, u"100"_s}
+                                              << QStringList{u"9а"_s, u"12-А"_s, u"12-Б"_s, u"100"_s};
+    QTest::newRow("a prefix, then the number") << QStringList{u"К-20"_s, u"К-3"_s, u"А-7"_s}
+                                               << QStringList{u"А-7"_s, u"К-3"_s, u"К-20"_s};
+}
+
+void TestCardfileModel::cardNumbersSortAsNumbers()
+{
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, sorted);
+    TCardListModel m;
+    CardList list;
+    for (const QString &n : numbers)
+        list.push_back(card(n, u"Ф"_s));
+    m.setCards(std::move(list));
+    m.sortByColumn(TCardListModel::ColNum);
+    QStringList shown;
+    for (int r = 0; r < m.rowCount(); ++r)
+        shown << m.text(r, TCardListModel::ColNum);
+    QCOMPARE(shown, sorted);
+}
+
+void TestCardfileModel::unstorableCategoryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("refused");
+    QTest::newRow("Cyrillic, digits, punctuation") << u"Дети 2024 — «Ёлка» №1"_s << QStringList{};
+    QTest::newRow("tick and emoji, each named once")
+        << u"Тест ✓ 😀 ✓"_s << QStringList{u"✓"_s, u"😀"_s};
+    QTest::newRow("letters of another alphabet") << u"Kinder ĝ ü"_s << QStringList{u"ĝ"_s, u"ü"_s};
+}
+
+void TestCardfileModel::unstorableCategoryNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, refused);
+    QCOMPARE(UnstorableCharacters(name), refused);
+    if (!refused.isEmpty())
+        QCOMPARE(UnstorableCategoryText(refused),
+                 u"Название категории содержит знаки, которые не могут быть сохранены: "_s + u'"' +
+                     refused.join(u"\", \""_s) + u"\".\rВведите другое название."_s);
 }
 
 void TestCardfileModel::dayListRowsAndColours()

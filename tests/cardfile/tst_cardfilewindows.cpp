@@ -29,12 +29,14 @@
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
 #include "recordingsink.h"
+#include "testfiles.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -129,6 +132,16 @@ private slots:
     void analysisWindow();
     void complaintKeys();
     void unreadableReceptionsTakeNoAppointment();
+    void enterInFields_data();
+    void enterInFields();
+    void previousComplaintsAskFirst_data();
+    void previousComplaintsAskFirst();
+    void cancelAsksOnlyAfterChanges_data();
+    void cancelAsksOnlyAfterChanges();
+    void categoryNameOutsideCodePage();
+    void calendarLeavesFocusWhereItIsPut();
+    void toolBarsFitTheMinimumSize();
+    void keptLinesSurviveTheCardWindow();
 
 private:
     void makeCard(const QString &fio, const QString &category, const QString &num = QString());
@@ -979,6 +992,356 @@ void TestCardfileWindows::unreadableReceptionsTakeNoAppointment()
     m_main->SetCalendarDate(QDate(2032, 3, 3));
     QCOMPARE(m_main->DayList()->rowCount(), 0);
     QVERIFY(QFileInfo(dat).isDir());
+}
+
+namespace {
+
+// A visit window on the second of two visits: the first has its own
+// complaints, which "Из предыд. приема" would copy.
+struct VisitFixture
+{
+    TReceptionItem previous, current;
+    TFormReception rec;
+    explicit VisitFixture(const QString &complaint = u"Новая боль"_s)
+    {
+        previous.Date = u"01.02.2024"_s;
+        previous.Complaint = u"Старый кашель"_s;
+        current.Date = u"03.02.2024"_s;
+        current.Time = u"10:15"_s;
+        current.Kind = u'1';
+        current.Complaint = complaint;
+        current.Preps = u"sulph"_s;  // a visit that prescribes: every panel shows
+        rec.SetMode(1);
+        rec.ResetReception();
+        rec.ShowReception(current);
+        rec.ComputeCycle({&previous, &current}, 1);
+        rec.MarkUnchanged();
+    }
+    QString complaints() const
+    {
+        TReceptionItem out;
+        const_cast<TFormReception &>(rec).StoreReception(out);
+        return out.Complaint;
+    }
+};
+
+void showActive(QWidget *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+} // namespace
+
+// Enter in a field presses only the button the window names for it (the
+// card's and the field list's "Сохранить"), never the copy of the previous
+// complaints; Enter on a focused button presses that button.
+void TestCardfileWindows::enterInFields_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("result");  // -1: still open
+    for (const char *f : {"DateEdit", "TimeEdit", "ComboType", "EPreparationFind", "GridComplaints", "ListPreps"})
+        QTest::addRow("visit %s", f) << u"visit"_s << QString::fromLatin1(f) << -1;
+    QTest::newRow("card number") << u"card"_s << u"ENum"_s << int(QDialog::Accepted);
+    QTest::newRow("card, focused Отменить") << u"card"_s << u"BCancel"_s << int(QDialog::Rejected);
+    QTest::newRow("appointment date") << u"plan"_s << u"DateEdit"_s << -1;
+    QTest::newRow("appointment time") << u"plan"_s << u"TimeEdit"_s << -1;
+    QTest::newRow("field list") << u"fields"_s << u"E1"_s << int(QDialog::Accepted);
+    QTest::newRow("field list, focused Отменить") << u"fields"_s << u"BCancel"_s << int(QDialog::Rejected);
+    QTest::newRow("import, focused Отменить") << u"import"_s << u"BCancel"_s << int(QDialog::Rejected);
+}
+
+void TestCardfileWindows::enterInFields()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, field);
+    QFETCH(int, result);
+    std::unique_ptr<VisitFixture> visit;
+    std::unique_ptr<QDialog> owned;
+    QDialog *d = nullptr;
+    if (window == u"visit") {
+        visit = std::make_unique<VisitFixture>();
+        d = &visit->rec;
+    } else if (window == u"card") {
+        auto *card = new TFormMedCart2;
+        card->ResetCard();
+        owned.reset(card);
+    } else if (window == u"plan") {
+        owned = std::make_unique<TFormPlan>();
+    } else if (window == u"import") {
+        auto *import = new TFormImportBase(nullptr, u"/tmp/base.dbp"_s, BaseImportOptions());
+        import->BCancel->setObjectName(u"BCancel"_s);
+        owned.reset(import);
+    } else {
+        TFormDialog *f = FormDialog();
+        f->ClearFields();
+        f->AddField(TFormDialog::KindText, u"Введите название"_s, false, 150, true, true, u"Дети"_s, u"E1"_s);
+        d = f;
+    }
+    if (owned)
+        d = owned.get();
+    d->setResult(-1);
+    showActive(d);
+    // Every button of the window had the focus once, as tabbing through does.
+    for (QPushButton *b : d->findChildren<QPushButton *>())
+        if (b->isVisible() && b->window() == d)
+            b->setFocus(Qt::TabFocusReason);
+    QWidget *w = d->findChild<QWidget *>(field);
+    QVERIFY(w);
+    w->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), w);
+    m_sink->clear();
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(d->result(), result);
+    QCOMPARE(d->isVisible(), result == -1);
+    if (visit)
+        QCOMPARE(visit->complaints(), u"Новая боль"_s);
+    QVERIFY2(m_sink->entries.isEmpty(), qPrintable(m_sink->texts().join(u'\n')));
+    d->hide();
+}
+
+// "Из предыд. приема" replaces typed complaints only when the user says so
+// ("Нет" being the answer Enter gives); an empty grid is filled at once.
+void TestCardfileWindows::previousComplaintsAskFirst_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty grid") << QString() << int(MB_None) << false << u"Старый кашель"_s;
+    QTest::newRow("typed, kept") << u"Новая боль"_s << int(MB_No) << true << u"Новая боль"_s;
+    QTest::newRow("typed, replaced") << u"Новая боль"_s << int(MB_Yes) << true << u"Старый кашель"_s;
+}
+
+void TestCardfileWindows::previousComplaintsAskFirst()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, after);
+    VisitFixture v(typed);
+    m_sink->clear();
+    if (answer != MB_None)
+        m_sink->answers << MsgButton(answer);
+    v.rec.BPrevComplaintsClick();
+    QCOMPARE(m_sink->entries.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(m_sink->entries[0].kind, MsgKind::Confirm);
+        QCOMPARE(m_sink->entries[0].defaultButton, MB_No);
+    }
+    QCOMPARE(v.complaints(), after);
+}
+
+// Escape or "Отменить" on a visit or a card that holds changes asks
+// "Отменить изменения?" ("Нет" by default); without changes, or after
+// nothing but moving the focus about, the window closes at once.
+void TestCardfileWindows::cancelAsksOnlyAfterChanges_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    for (const char *w : {"visit", "card", "newcard"}) {
+        const QString window = QString::fromLatin1(w);
+        QTest::addRow("%s unchanged", w) << window << u"none"_s << int(MB_None) << true;
+        QTest::addRow("%s, focus moved about", w) << window << u"focus"_s << int(MB_None) << true;
+        QTest::addRow("%s changed, kept", w) << window << u"type"_s << int(MB_No) << false;
+        QTest::addRow("%s changed, thrown away", w) << window << u"type"_s << int(MB_Yes) << true;
+    }
+    QTest::newRow("visit, a visit of the list changed") << u"card"_s << u"visit"_s << int(MB_No) << false;
+    QTest::newRow("visit typed back as it was") << u"visit"_s << u"undo"_s << int(MB_None) << true;
+}
+
+void TestCardfileWindows::cancelAsksOnlyAfterChanges()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    std::unique_ptr<VisitFixture> visit;
+    std::unique_ptr<TFormMedCart2> card;
+    QDialog *d = nullptr;
+    QWidget *typeInto = nullptr;
+    if (window == u"visit") {
+        visit = std::make_unique<VisitFixture>();
+        d = &visit->rec;
+        typeInto = visit->rec.MemoAnamnesis;
+    } else {
+        card = std::make_unique<TFormMedCart2>();
+        if (window == u"card") {
+            TCartItem c;
+            c.Num = u"7"_s;
+            c.Fio = u"Петрова Анна"_s;
+            c.DateOfCreate = u"01.02.2020"_s;
+            c.AlDiag = u"Гастрит\\n"_s;  // a stored form the memo cannot give back: no change by itself
+            auto r = std::make_unique<TReceptionItem>();
+            r->Date = u"01.02.2024"_s;
+            r->Complaint = u"Кашель"_s;
+            c.append(std::move(r));
+            card->ShowCard(c);
+        } else {
+            card->ResetCard();
+        }
+        d = card.get();
+        typeInto = card->EFio;
+    }
+    d->setResult(-1);
+    showActive(d);
+    if (change == u"focus") {
+        for (QWidget *w : d->findChildren<QWidget *>())
+            if (w->isVisible() && w->focusPolicy() != Qt::NoFocus && w->window() == d)
+                w->setFocus(Qt::TabFocusReason);
+        if (visit) {
+            // A complaint cell opened and left without typing.
+            visit->rec.GridComplaints->setFocus();
+            visit->rec.GridComplaints->setCurrentCell(3, 0);
+            QTest::keyClick(visit->rec.GridComplaints, Qt::Key_F2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    } else if (change == u"type" || change == u"undo") {
+        typeInto->setFocus();
+        QTest::keyClicks(typeInto, u"x"_s);
+        if (change == u"undo")
+            QTest::keyClick(typeInto, Qt::Key_Backspace);
+    } else if (change == u"visit") {
+        // The visit in the card's list edited and saved.
+        DialogScript script;
+        script.then([](QDialog *r) {
+            static_cast<TFormReception *>(r)->MemoAnamnesis->setPlainText(u"С детства"_s);
+            return int(QDialog::Accepted);
+        });
+        card->SelectRow(0);
+        card->ACT_EDITExecute();
+    }
+    m_sink->clear();
+    if (answer != MB_None)
+        m_sink->answers << MsgButton(answer);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == d ? focus : d, Qt::Key_Escape);
+    // An Escape that only closed a cell editor: once more, from the window.
+    if (d->isVisible() && m_sink->entries.isEmpty())
+        QTest::keyClick(d, Qt::Key_Escape);
+    QCOMPARE(m_sink->entries.size(), answer == MB_None ? 0 : 1);
+    if (answer != MB_None) {
+        QCOMPARE(m_sink->entries[0].text, u"Отменить изменения?"_s);
+        QCOMPARE(m_sink->entries[0].defaultButton, MB_No);
+    }
+    QCOMPARE(d->isVisible(), !closed);
+    if (closed)
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+    d->hide();
+}
+
+// A category name the list file cannot hold in Windows-1251 is refused as it
+// is typed, naming what cannot be stored; the dialog asks again.
+void TestCardfileWindows::categoryNameOutsideCodePage()
+{
+    DialogScript script;
+    script.enter(u"Тест ✓ 😀"_s);
+    script.then([](QDialog *) { return int(QDialog::Rejected); });
+    const QStringList before = m_main->Categories();
+    m_sink->clear();
+    m_main->AddCategory();
+    QCOMPARE(m_sink->texts(),
+             QStringList{u"Название категории содержит знаки, которые не могут быть сохранены: \"✓\", \"😀\".\rВведите другое название."_s});
+    QCOMPARE(script.shown.size(), 2);
+    QCOMPARE(m_main->Categories(), before);
+    QCOMPARE(LoadCategories(), before);
+}
+
+// Once the date field has had the focus, the day list keeps the focus the
+// user gives it, and its keys act on the list.
+void TestCardfileWindows::calendarLeavesFocusWhereItIsPut()
+{
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    auto r = std::make_unique<TReceptionItem>();
+    r->Date = u"05.03.2031"_s;
+    r->Time = u"09:00"_s;
+    r->Kind = u'1';
+    r->Planned = true;
+    card->append(std::move(r));
+    m_main->ShowPage(TFormMainRep::PageCalendar);
+    showActive(m_main);
+    m_main->SetCalendarDate(QDate(2031, 3, 5));
+    QCOMPARE(m_main->DayList()->rowCount(), 1);
+    // The date field: typing a day moves the calendar and keeps the focus.
+    m_main->DateEdit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), m_main->DateEdit);
+    // The user clicks the day list.
+    m_main->ListCalendar->setFocus(Qt::MouseFocusReason);
+    m_main->SelectEntryRow(0);
+    QCOMPARE(QApplication::focusWidget(), m_main->ListCalendar);
+    // Delete asks about the appointment instead of erasing digits of the date.
+    m_sink->clear();
+    m_sink->answers << MB_Cancel;
+    QTest::keyClick(m_main->ListCalendar, Qt::Key_Delete);
+    QCOMPARE(m_main->CalendarDate(), QDate(2031, 3, 5));
+    QCOMPARE(m_sink->entries.size(), 1);
+    QVERIFY(m_sink->entries[0].text.startsWith(u"Удалить данные о записи на прием за 05.03.2031"_s));
+    QCOMPARE(QApplication::focusWidget(), m_main->ListCalendar);
+    // Enter in the date field still moves the calendar and keeps the focus there.
+    m_main->DateEdit->setFocus(Qt::MouseFocusReason);
+    m_main->DateEdit->setDate(QDate(2031, 3, 6));
+    QTest::keyClick(m_main->DateEdit, Qt::Key_Return);
+    QCOMPARE(m_main->CalendarDate(), QDate(2031, 3, 6));
+    QCOMPARE(QApplication::focusWidget(), m_main->DateEdit);
+    m_main->hide();
+}
+
+// At the smallest size the windows allow, every tool bar command shows as a
+// button of its own, none behind the overflow arrow.
+void TestCardfileWindows::toolBarsFitTheMinimumSize()
+{
+    const auto allShown = [](QToolBar *bar) {
+        QStringList hidden;
+        for (QAction *a : bar->actions())
+            if (!a->isSeparator() && (!bar->widgetForAction(a) || !bar->widgetForAction(a)->isVisible()))
+                hidden << a->iconText();
+        return hidden;
+    };
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    m_main->resize(m_main->minimumSize());
+    for (auto page : {TFormMainRep::PageCarts, TFormMainRep::PageCalendar}) {
+        m_main->ShowPage(page);
+        QApplication::processEvents();
+        QToolBar *bar = page == TFormMainRep::PageCarts ? m_main->ToolBarCarts : m_main->ToolBarCalendar;
+        QCOMPARE(allShown(bar), QStringList());
+    }
+    m_main->hide();
+    TFormMedCart2 card;
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    card.resize(card.minimumSize());
+    QApplication::processEvents();
+    QCOMPARE(allShown(card.ToolBarReceptions), QStringList());
+}
+
+// Lines of a reception file the program does not understand stay in the file
+// through opening the card and "Сохранить" without changes.
+void TestCardfileWindows::keptLinesSurviveTheCardWindow()
+{
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    const QString dat = ReceptionFilePath(*card);
+    const QByteArray file = Cp1251::encode(
+        u"DATA\r\n###\r\nDATE=01.02.2024\r\nTIME=10:15\r\nTYPE=1\r\nPLAN=0\r\nCOMPLAINT=Головная боль, хуже\r\n"
+        "утром и к вечеру\r\nANAMNES=\r\n"_s);
+    {
+        QFile f(dat);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+    }
+    m_main->LoadCards();
+    const int row = m_main->Cards()->rowOfFileName(QFileInfo(dat).completeBaseName() + u".ini"_s);
+    m_main->SelectCardRow(row);
+    DialogScript script;
+    script.then([](QDialog *) { return int(QDialog::Accepted); });
+    m_main->ACT_EDITExecute();
+    const QByteArray saved = readAll(dat);
+    QVERIFY(saved.contains(Cp1251::encode(u"COMPLAINT=Головная боль, хуже\r\nутром и к вечеру\r\nANAMNES=\r\n"_s)));
 }
 
 QTEST_MAIN(TestCardfileWindows)

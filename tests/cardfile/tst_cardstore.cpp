@@ -226,6 +226,63 @@ private slots:
         QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nДети\r\n0\r\n")));
     }
 
+    // Each file of the card folder and the program's settings, saved by a text
+    // editor as UTF-8 with the byte-order mark: read as UTF-8, listed where it
+    // belongs, and written back in Windows-1251 at the next save.
+    void utf8FilesWithMark_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("card file") << QStringLiteral("card");
+        QTest::newRow("reception file") << QStringLiteral("receptions");
+        QTest::newRow("category list") << QStringLiteral("categories");
+        QTest::newRow("last category") << QStringLiteral("last");
+    }
+
+    void utf8FilesWithMark()
+    {
+        QFETCH(QString, file);
+        RecordingSink sink;
+        const QByteArray mark("\xEF\xBB\xBF");
+        const QString category = QStringLiteral("Хроники");
+        const QStringList categories{NoCategory(), category};
+        const QString card = m_folder + QStringLiteral("/123123123.ini");
+        const QString dat = m_folder + QStringLiteral("/123123123.dat");
+        const QString cat = m_tmp.filePath(QStringLiteral("utf%1.cat").arg(m_round));
+        const QString ini = m_tmp.filePath(QStringLiteral("utf%1.ini").arg(m_round));
+        const QString cardText = QStringLiteral("[DESCRIPTION]\r\nINDEX=Хроники\r\nFIO=Ёлкина Жанна\r\n");
+        const QString datText = QStringLiteral("DATA\r\n###\r\nDATE=01.02.2024\r\nCOMPLAINT=Жжение\r\n");
+        writeFile(card, (file == u"card" ? mark + cardText.toUtf8() : cp(cardText)));
+        writeFile(dat, (file == u"receptions" ? mark + datText.toUtf8() : cp(datText)));
+        writeFile(cat, mark + QStringLiteral("<нет>\r\nХроники\r\n").toUtf8());
+        writeFile(ini, mark + QStringLiteral("[CARTS]\r\nCATLAST=Хроники\r\n").toUtf8());
+
+        if (file == u"categories") {
+            QCOMPARE(LoadCategories(cat), categories);
+            QVERIFY(SaveCategories(categories, cat));
+            QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nХроники\r\n")));
+            return;
+        }
+        if (file == u"last") {
+            QCOMPARE(LoadLastCategory(categories, ini), category);
+            QVERIFY(SaveLastCategory(category, ini));
+            QCOMPARE(readAll(ini), cp(QStringLiteral("[CARTS]\r\nCATLAST=Хроники\r\n")));
+            return;
+        }
+        CardList list;
+        LoadCards(list, category, categories);
+        QCOMPARE(list.size(), size_t(1));
+        QCOMPARE(list[0]->Fio, QStringLiteral("Ёлкина Жанна"));
+        QCOMPARE(list[0]->Count(), 1);
+        QCOMPARE(list[0]->Receptions[0]->Complaint, QStringLiteral("Жжение"));
+        QVERIFY(SaveCard(*list[0], category));
+        QVERIFY(!readAll(card).startsWith(mark));
+        QVERIFY(readAll(card).contains(cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Хроники\r\n"))));
+        QVERIFY(readAll(card).contains(cp(QStringLiteral("FIO=Ёлкина Жанна\r\n"))));
+        QVERIFY(readAll(dat).startsWith("DATA\r\n###\r\nDATE=01.02.2024\r\n"));
+        QVERIFY(readAll(dat).contains(cp(QStringLiteral("COMPLAINT=Жжение\r\n"))));
+        QVERIFY(sink.entries.isEmpty());
+    }
+
     // A hostile list of many distinct names (found by fuzzing: it hung the
     // start for minutes) loads whole, in file order.
     void longCategoryList()

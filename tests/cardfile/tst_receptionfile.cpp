@@ -119,7 +119,7 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QString();
         QTest::newRow("first = splits") << "DATA\r\n" + block + "COMPLAINT=a=b\r\n"
                                         << QStringLiteral("01.02.2024|10:15|3|R|a=b||");
-        QTest::newRow("text before first ### ignored")
+        QTest::newRow("text before first ### is no reception")
             << "garbage\r\nCOMPLAINT=lost\r\nDATA\r\n" + block + "PREPS=Sulph.*30\r\n"
             << QStringLiteral("01.02.2024|10:15|3|R||Sulph.*30|");
         QTest::newRow("no DATA line") << block + "PREPS=x\r\n" << QStringLiteral("01.02.2024|10:15|3|R||x|");
@@ -128,7 +128,7 @@ private slots:
             << QStringLiteral("01.02.2024|10:15:33.1|2|R|||");
         QTest::newRow("PLAN is 1 exactly") << QByteArray("###\r\nPLAN=1\r\n###\r\nPLAN=01\r\n###\r\nPLAN=yes\r\n")
                                            << QStringLiteral("||1|P|||\n||1|R|||\n||1|R|||");
-        QTest::newRow("later key wins, unknown and lower-case keys ignored")
+        QTest::newRow("later key wins, unknown and lower-case keys set nothing")
             << QByteArray("###\r\nPREPS=a\r\nFOO=1\r\npreps=b\r\nPREPS=c\r\n") << QStringLiteral("||1|R||c|");
         QTest::newRow("line without = is a key with an empty value")
             << QByteArray("###\r\nPREPS=a\r\nPREPS\r\nnonsense\r\n") << QStringLiteral("||1|R|||");
@@ -140,6 +140,100 @@ private slots:
             << QByteArray("### \r\nPREPS=a\r\n###\r\n") << QStringLiteral("||1|R|||");
         QTest::newRow("Windows-1251 text") << "###\r\n" + cp(QStringLiteral("COMPLAINT=Жжение, хуже ночью\r\n"))
                                            << QStringLiteral("||1|R|Жжение, хуже ночью||");
+    }
+
+    // Lines the reader does not understand come back where they stood, and
+    // what it does understand is written in the stored layout.
+    void unknownLinesAreWrittenBackInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QString>("complaint");
+        const QByteArray head = "DATA\r\n###\r\nDATE=01.02.2024\r\nTIME=10:15\r\nTYPE=1\r\nPLAN=0\r\n";
+        const QByteArray keys = "QUESFULL=\r\nQUESVESTER=\r\nQUESPIM=\r\nSYMPS=\r\nPREPS=\r\nANALYSE1=\r\n"
+                                "ANALYSE2=\r\nANALYSE2SK=\r\nANALYSE3=\r\nANALYSE1DO1=\r\nANALYSE1DO2=\r\n"
+                                "ANALYSE1DO3=\r\nANALYSEADDED=\r\nDAILYINFO=\r\nDAILYCTRL1=\r\nDAILYCTRL2=\r\n"
+                                "DAILYCTRL3=\r\nDAILYCTRL4=\r\n\r\n";
+        const QByteArray complaint = cp(QStringLiteral("COMPLAINT=Головная боль, хуже\r\n"));
+        const QByteArray rest = cp(QStringLiteral("утром и к вечеру\r\n"));
+        QTest::newRow("a value broken over two lines")
+            << head + complaint + rest + "ANAMNES=\r\n" + keys << head + complaint + rest + "ANAMNES=\r\n" + keys
+            << QStringLiteral("Головная боль, хуже");
+        QTest::newRow("the broken half with a blank and an = in it")
+            << head + complaint + cp(QStringLiteral(" утром = хуже\r\n")) + "ANAMNES=\r\n" + keys
+            << head + complaint + cp(QStringLiteral(" утром = хуже\r\n")) + "ANAMNES=\r\n" + keys
+            << QStringLiteral("Головная боль, хуже");
+        QTest::newRow("keys of another version, lines before the first block")
+            << "note\r\nDATA\r\n###\r\nX-DOCTOR=1\r\nDATE=01.02.2024\r\nTIME=10:15\r\nTYPE=1\r\nPLAN=0\r\n" +
+                   complaint + "ANAMNES=\r\n" + keys.chopped(2) + "EXTRA=2\r\n"
+            << "DATA\r\nnote\r\n###\r\nX-DOCTOR=1\r\nDATE=01.02.2024\r\nTIME=10:15\r\nTYPE=1\r\nPLAN=0\r\n" +
+                   complaint + "ANAMNES=\r\n" + keys.chopped(2) + "EXTRA=2\r\n\r\n"
+            << QStringLiteral("Головная боль, хуже");
+        QTest::newRow("a missing key is written, the kept line after its neighbour")
+            << head + complaint + "junk\r\n" + keys << head + complaint + "junk\r\nANAMNES=\r\n" + keys
+            << QStringLiteral("Головная боль, хуже");
+    }
+
+    void unknownLinesAreWrittenBackInPlace()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, saved);
+        QFETCH(QString, complaint);
+        TCartItem card;
+        ParseReceptions(file, card);
+        QCOMPARE(card.Count(), 1);
+        QCOMPARE(card.Receptions[0]->Complaint, complaint);
+        QCOMPARE(SerializeReceptions(card), saved);
+        // Kept through the card window's copies as well.
+        TCartItem copy;
+        copy.ExtraHeadLines = card.ExtraHeadLines;
+        copy.setReceptions({card.Receptions[0].get()});
+        QCOMPARE(SerializeReceptions(copy), saved);
+        TCartItem again;
+        ParseReceptions(saved, again);
+        QCOMPARE(SerializeReceptions(again), saved);
+    }
+
+    // A file a text editor saved as UTF-8 with the byte-order mark reads as
+    // UTF-8 (whole or in pieces); the next save writes Windows-1251.
+    void utf8FileWithMark_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        const QString text = QStringLiteral("DATA\r\n###\r\nDATE=01.02.2024\r\nTIME=10:15\r\nTYPE=2\r\nPLAN=0\r\n"
+                                            "COMPLAINT=Жжение, хуже ночью\r\nPREPS=Сера*30\r\n");
+        const QString summaryText = QStringLiteral("01.02.2024|10:15|2|R|Жжение, хуже ночью|Сера*30|");
+        QTest::newRow("UTF-8 with the mark") << "\xEF\xBB\xBF" + text.toUtf8() << summaryText;
+        QTest::newRow("Windows-1251") << cp(text) << summaryText;
+        QTest::newRow("UTF-8 bytes without the mark read as Windows-1251")
+            << text.toUtf8() << QStringLiteral("01.02.2024|10:15|2|R|") + Cp1251::decode(QStringLiteral("Жжение, хуже ночью").toUtf8()) +
+                                    u'|' + Cp1251::decode(QStringLiteral("Сера*30").toUtf8()) + u'|';
+        QTest::newRow("the mark alone") << QByteArray("\xEF\xBB\xBF") << QString();
+        QTest::newRow("a long date in UTF-8 is cut by characters")
+            << "\xEF\xBB\xBF" + QStringLiteral("###\r\nDATE=01.02.2024 г.\r\nTYPE=Ж\r\n").toUtf8()
+            << QStringLiteral("01.02.2024||Ж|R|||");
+    }
+
+    void utf8FileWithMark()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        TCartItem whole;
+        TReceptionItem fresh;
+        ReceptionFileReader reader(whole, fresh);
+        reader.feed(file);
+        reader.finish();
+        QCOMPARE(summary(whole), expected);
+        TCartItem pieces;
+        ReceptionFileReader bytewise(pieces, fresh);
+        for (qsizetype i = 0; i < file.size(); ++i)
+            bytewise.feed(QByteArrayView(file).sliced(i, 1));
+        bytewise.finish();
+        QCOMPARE(summary(pieces), expected);
+        const QByteArray saved = SerializeReceptions(whole);
+        QVERIFY(saved.startsWith("DATA\r\n"));
+        if (!expected.isEmpty())
+            QVERIFY(saved.contains(cp(expected.section(u'|', 4, 4))));
     }
 
     void readingRules()

@@ -11,6 +11,14 @@ MsgButton RecordingSink::show(MsgKind kind, const QString &caption, const QStrin
     return MB_Ok;
 }
 
+MsgButton RecordingSink::ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                             MsgButton defaultButton)
+{
+    const MsgButton pressed = show(kind, caption, text, buttons);
+    entries.last().defaultButton = defaultButton;
+    return pressed;
+}
+
 QStringList RecordingSink::texts() const
 {
     QStringList out;

@@ -15,12 +15,15 @@ public:
         MsgKind kind;
         QString caption;
         QString text;
+        MsgButton defaultButton = MB_None; // the answer Enter gives; MB_None: the first button
     };
 
     RecordingSink() { SetMessageSink(this); }
     ~RecordingSink() override { SetMessageSink(nullptr); }
 
     MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) override;
+    MsgButton ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                  MsgButton defaultButton) override;
 
     QList<Entry> entries;
     QList<MsgButton> answers;
