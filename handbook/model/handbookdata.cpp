@@ -137,6 +137,19 @@ QString oneLine(const QString &value)
     return v;
 }
 
+// A file of ours as read: a text editor may have saved it as UTF-8 with the
+// byte-order mark; the lines are then parsed in the code page like any other.
+QByteArray plainText(const QByteArray &raw)
+{
+    return Cp1251::hasUtf8Bom(raw) ? Cp1251::encode(Cp1251::decodeText(raw)) : raw;
+}
+
+// Why a save was refused: the file on the disk was never read.
+QString notReadText()
+{
+    return QStringLiteral("файл не был прочитан при запуске программы");
+}
+
 bool readWhole(const QString &path, QByteArray *bytes, QString *error)
 {
     QFile f(path);
@@ -188,10 +201,10 @@ THandbookData::LoadResult THandbookData::LoadHandbookData(const QString &dataDir
     QString error;
     const QString fav = dataDir + QStringLiteral("/settings2.ini");
     if (!LoadFavourites(fav, &error))
-        ShowError(QString(), QStringLiteral("Ошибка чтения файла \"") + fav + QStringLiteral("\": ") + error);
+        ShowError(QString(), HandbookText::FavouritesUnreadable(fav, error));
     const QString marks = dataDir + QStringLiteral("/settings3.ini");
     if (!LoadBookmarks(marks, &error))
-        ShowError(QString(), QStringLiteral("Ошибка чтения файла \"") + marks + QStringLiteral("\": ") + error);
+        ShowError(QString(), HandbookText::BookmarksUnreadable(marks, error));
     PruneExcludedNodes();
     return LoadResult::Loaded;
 }
@@ -263,22 +276,37 @@ void THandbookData::PruneExcludedNodes()
 
 bool THandbookData::LoadFavourites(const QString &path, QString *error)
 {
-    if (!QFileInfo::exists(path))
+    m_favWritable = true;
+    if (!QFileInfo::exists(path)) {
+        ParseFavourites(QByteArray());
         return true;
+    }
     QByteArray bytes;
-    if (!readWhole(path, &bytes, error))
+    if (!readWhole(path, &bytes, error)) {
+        ParseFavourites(QByteArray());
+        m_favWritable = false;
         return false;
-    ParseFavourites(bytes);
+    }
+    if (!ParseFavourites(bytes)) {
+        m_favWritable = false;
+        if (error)
+            *error = QStringLiteral("это не файл избранного (нет строки \"[FAV]\")");
+        return false;
+    }
     return true;
 }
 
-void THandbookData::ParseFavourites(const QByteArray &bytes)
+bool THandbookData::ParseFavourites(const QByteArray &raw)
 {
+    const QByteArray bytes = plainText(raw);
     m_fav.beginLoad();
     bool inFavourites = false;
+    bool anyLine = false;
     THandbookTree::Node *current = nullptr;
     LevelBuilder levels;
     forEachLine(bytes, [&](QByteArrayView line) {
+        if (!anyLine && !line.trimmed().isEmpty())
+            anyLine = true;
         if (line == "[FAV]") {
             inFavourites = true;
             return;
@@ -293,6 +321,7 @@ void THandbookData::ParseFavourites(const QByteArray &bytes)
         }
     });
     m_fav.endLoad();
+    return inFavourites || !anyLine;
 }
 
 QByteArray THandbookData::SerializeFavourites() const
@@ -319,27 +348,50 @@ QByteArray THandbookData::SerializeFavourites() const
 
 bool THandbookData::SaveFavourites(const QString &path, QString *error) const
 {
+    if (!m_favWritable) {
+        if (error)
+            *error = notReadText();
+        return false;
+    }
     return WriteFileAtomic(path, SerializeFavourites(), error);
 }
 
 bool THandbookData::LoadBookmarks(const QString &path, QString *error)
 {
-    if (!QFileInfo::exists(path))
+    m_bookmarksWritable = true;
+    if (!QFileInfo::exists(path)) {
+        m_bookmarks.clear();
         return true;
+    }
     QByteArray bytes;
-    if (!readWhole(path, &bytes, error))
+    if (!readWhole(path, &bytes, error)) {
+        m_bookmarks.clear();
+        m_bookmarksWritable = false;
         return false;
-    ParseBookmarks(bytes);
+    }
+    if (!ParseBookmarks(bytes)) {
+        m_bookmarksWritable = false;
+        if (error)
+            *error = QStringLiteral("это не файл закладок (нет строки \"[BOOKMARK]\")");
+        return false;
+    }
     return true;
 }
 
-void THandbookData::ParseBookmarks(const QByteArray &bytes)
+bool THandbookData::ParseBookmarks(const QByteArray &raw)
 {
+    const QByteArray bytes = plainText(raw);
     m_bookmarks.clear();
     TBookmark *current = nullptr;
+    bool marker = false;
+    bool anyLine = false;
     forEachLine(bytes, [&](QByteArrayView line) {
-        if (line == "[BOOKMARK]")
+        if (!anyLine && !line.trimmed().isEmpty())
+            anyLine = true;
+        if (line == "[BOOKMARK]") {
+            marker = true;
             return;
+        }
         if (line[0] == '[') {
             m_bookmarks.append(TBookmark());
             current = &m_bookmarks.last();
@@ -355,6 +407,7 @@ void THandbookData::ParseBookmarks(const QByteArray &bytes)
         else if (key == "LINK")
             current->Position = decoded(value);
     });
+    return marker || !m_bookmarks.isEmpty() || !anyLine;
 }
 
 QByteArray THandbookData::SerializeBookmarks() const
@@ -371,5 +424,26 @@ QByteArray THandbookData::SerializeBookmarks() const
 
 bool THandbookData::SaveBookmarks(const QString &path, QString *error) const
 {
+    if (!m_bookmarksWritable) {
+        if (error)
+            *error = notReadText();
+        return false;
+    }
     return WriteFileAtomic(path, SerializeBookmarks(), error);
 }
+
+namespace HandbookText {
+
+QString FavouritesUnreadable(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Ошибка чтения файла \"") + path + QStringLiteral("\": ") + reason
+        + QStringLiteral(".\rИзбранное не загружено; до следующего запуска программы файл не изменяется.");
+}
+
+QString BookmarksUnreadable(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Ошибка чтения файла \"") + path + QStringLiteral("\": ") + reason
+        + QStringLiteral(".\rЗакладки не загружены; до следующего запуска программы файл не изменяется.");
+}
+
+} // namespace HandbookText

@@ -56,16 +56,23 @@ public:
 
     // The favourites file: read when it exists (a missing file leaves the tree
     // empty), written whole and atomically. False with the reason in *error.
+    // A file that cannot be read, or is not a favourites file, is never
+    // written over afterwards: its entries would be lost (FavouritesWritable).
     bool LoadFavourites(const QString &path, QString *error = nullptr);
     bool SaveFavourites(const QString &path, QString *error = nullptr) const;
-    void ParseFavourites(const QByteArray &bytes);
+    // Windows-1251, or UTF-8 after a byte-order mark. False when the text is
+    // not a favourites file: it has lines but no "[FAV]" line.
+    bool ParseFavourites(const QByteArray &bytes);
     QByteArray SerializeFavourites() const;
+    bool FavouritesWritable() const { return m_favWritable; }
 
-    // The bookmarks file, likewise.
+    // The bookmarks file, likewise. Not a bookmarks file: lines, but neither
+    // the "[BOOKMARK]" line nor any bookmark.
     bool LoadBookmarks(const QString &path, QString *error = nullptr);
     bool SaveBookmarks(const QString &path, QString *error = nullptr) const;
-    void ParseBookmarks(const QByteArray &bytes);
+    bool ParseBookmarks(const QByteArray &bytes);
     QByteArray SerializeBookmarks() const;
+    bool BookmarksWritable() const { return m_bookmarksWritable; }
 
 private:
     THandbookTree m_atlas{HandbookKind::Atlas};
@@ -74,10 +81,16 @@ private:
     THandbookTree m_lect{HandbookKind::Lect};
     THandbookTree m_fav{HandbookKind::Fav};
     QList<TBookmark> m_bookmarks;
+    bool m_favWritable = true;
+    bool m_bookmarksWritable = true;
 };
 
 // The texts of the handbook's start-up.
 namespace HandbookText {
 inline QString OldFormat() { return QStringLiteral("Старый формат данных."); }
 inline QString ProtectedDisk() { return QStringLiteral("Попытка запустить программу с диска, защищенном от записи."); }
+// A favourites or bookmarks file that could not be read: the reason, then
+// what that means for the rest of the run.
+QString FavouritesUnreadable(const QString &path, const QString &reason);
+QString BookmarksUnreadable(const QString &path, const QString &reason);
 } // namespace HandbookText

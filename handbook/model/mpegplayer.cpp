@@ -217,6 +217,8 @@ public:
         stopOutput();
         m_thread.quit();
         m_thread.wait();
+        // The thread has stopped (or never ran): nothing else can touch the host now.
+        delete m_host;
     }
 
     bool init() { return mpg123_init() == MPG123_OK; }
@@ -238,6 +240,9 @@ public:
             return;
         }
         mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        // A damaged stretch (a scratched disc, a broken copy) is skipped, however
+        // long: the valid audio after it still plays and counts in the length.
+        mpg123_param(mh, MPG123_RESYNC_LIMIT, -1, 0);
         // Always 16-bit signed samples, at the file's own rate and channel count.
         mpg123_format_none(mh);
         const long *rates = nullptr;
@@ -255,7 +260,13 @@ public:
             m_lastError = StreamError;
             return;
         }
-        // The exact length comes from reading every frame header once.
+        // Stray frames of another rate or channel count (junk that happens to
+        // look like a frame) are converted: the output format never changes
+        // under the sound device.
+        mpg123_format_none(mh);
+        mpg123_format(mh, rate, channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
+        // The length is counted over the frames the decoder can read (every
+        // frame header once), not taken from a header that damage makes wrong.
         mpg123_scan(mh);
         const off_t samples = mpg123_length(mh);
         std::lock_guard guard(m_decoder.lock);
@@ -465,10 +476,11 @@ private:
 
     Decoder m_decoder;
     QThread m_thread;
+    // Lives on the output thread; deleted by the destructor once the thread
+    // has stopped, whether it ever started or not.
     QObject *m_host = [this] {
         auto *host = new QObject;
         host->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, host, &QObject::deleteLater);
         return host;
     }();
     // Output-thread objects.

@@ -140,6 +140,11 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         s.view->setHeaderHidden(true);
         s.view->setModel(s.tree);
         s.view->setUniformRowHeights(true);
+        // The column is as wide as its longest caption: a long one scrolls
+        // sideways instead of being cut at the panel's edge.
+        s.view->header()->setStretchLastSection(false);
+        s.view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        s.view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         s.view->setContextMenuPolicy(Qt::ActionsContextMenu);
         auto *load = new QAction(QStringLiteral("Загрузить содержимое"), s.view);
         load->setObjectName(QStringLiteral("ACT_BUILD_LOAD"));
@@ -149,6 +154,10 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
         connect(load, &QAction::triggered, this, [this, kind] { OpenNode(kind, section(kind).view->currentIndex()); });
         connect(s.view, &QTreeView::clicked, this, [this, kind](const QModelIndex &i) { OpenNode(kind, i); });
         connect(s.view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, kind] { UpdateCommandState(kind); });
+        // A tree may have a current row and no selection (focus alone makes the
+        // first row current): the node commands follow the selection.
+        connect(s.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this, kind] { UpdateCommandState(kind); });
     }
 
@@ -863,19 +872,22 @@ void TFormMain::UpdateCommandState(int kind)
         const bool shown = DocumentShown(kind);
         s.save->setEnabled(shown);
         s.bookmark->setEnabled(shown);
-        s.favour->setEnabled(kind == HandbookKind::Lect || shown);
+        // A favourites file that could not be read is never written over.
+        s.favour->setEnabled((kind == HandbookKind::Lect || shown) && m_data.FavouritesWritable());
         if (s.find)
             s.find->setEnabled(!s.tree->isEmpty());
         break;
     }
-    case HandbookKind::Fav:
+    case HandbookKind::Fav: {
         if (s.find)
             s.find->setEnabled(!s.tree->isEmpty());
+        const bool selected = currentFavourite() != nullptr;
         for (QAction *a : std::as_const(m_favNodeActions))
-            a->setEnabled(s.view->currentIndex().isValid());
+            a->setEnabled(selected && m_data.FavouritesWritable());
         if (QAction *go = Action(QStringLiteral("ACT_GOTO")))
-            go->setEnabled(s.view->currentIndex().isValid());
+            go->setEnabled(selected);
         break;
+    }
     default: break;
     }
 }
@@ -978,6 +990,8 @@ QString TFormMain::dataFolder() const
 
 void TFormMain::saveFavourites()
 {
+    if (!m_data.FavouritesWritable())
+        return;  // reported once at start-up; its commands are off
     const QString path = m_dataDir + QStringLiteral("/settings2.ini");
     QString error;
     if (!m_data.SaveFavourites(path, &error))
@@ -986,6 +1000,8 @@ void TFormMain::saveFavourites()
 
 void TFormMain::saveBookmarks()
 {
+    if (!m_data.BookmarksWritable())
+        return;  // reported once at start-up; its commands are off
     const QString path = m_dataDir + QStringLiteral("/settings3.ini");
     QString error;
     if (!m_data.SaveBookmarks(path, &error))
@@ -994,7 +1010,13 @@ void TFormMain::saveBookmarks()
 
 THandbookTree::Node *TFormMain::currentFavourite() const
 {
-    return THandbookTree::nodeOf(section(HandbookKind::Fav).view->currentIndex());
+    // The selected node, not merely the current row: with nothing selected
+    // the commands have no node to work on.
+    const QTreeView *view = section(HandbookKind::Fav).view;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->selectionModel()->isSelected(current))
+        return nullptr;
+    return THandbookTree::nodeOf(current);
 }
 
 // ---- Favourites ----
@@ -1013,6 +1035,8 @@ void TFormMain::AddToFavourites(int kind)
 
 void TFormMain::AddFavouriteText(int kind, const QString &selected)
 {
+    if (!m_data.FavouritesWritable())
+        return;
     if (selected.isEmpty()) {
         ShowWarning(QStringLiteral("Выделите текст, который Вы хотите добавить в избранное."));
         return;
@@ -1067,6 +1091,10 @@ void TFormMain::DeleteFavourite()
         != MB_Ok)
         return;
     Favourites::DeleteNode(m_data.Fav(), dataFolder(), node);
+    // The row that took the deleted one's place becomes the selected node.
+    QTreeView *view = section(HandbookKind::Fav).view;
+    if (view->currentIndex().isValid())
+        view->selectionModel()->select(view->currentIndex(), QItemSelectionModel::ClearAndSelect);
     ShowFavourite(currentFavourite());
     saveFavourites();
 }
@@ -1167,10 +1195,17 @@ void TFormMain::BuildBookmarkMenu(int kind)
         connect(a, &QAction::triggered, this, [this, kind, position] { GoToBookmark(kind, position); });
     }
     del->setEnabled(!items.isEmpty());
+    // A bookmarks file that could not be read is never written over.
+    if (!m_data.BookmarksWritable()) {
+        add->setEnabled(false);
+        del->setEnabled(false);
+    }
 }
 
 void TFormMain::AddBookmark(int kind)
 {
+    if (!m_data.BookmarksWritable())
+        return;
     Section &s = section(kind);
     const QString path = TreePathText(s.view->currentIndex(), kind);
     if (path.isEmpty())
@@ -1209,6 +1244,8 @@ void TFormMain::AddBookmarkAt(int kind, int offset, const QString &text)
 
 void TFormMain::DeleteBookmarks(int kind)
 {
+    if (!m_data.BookmarksWritable())
+        return;
     const QModelIndex current = section(kind).view->currentIndex();
     const QString path = TreePathText(current, kind);
     if (path.isEmpty())

@@ -129,7 +129,7 @@ TFormMedCart::TFormMedCart(QWidget *parent) : QDialog(parent)
     BCancel->setObjectName(QStringLiteral("BCancel"));
     BCancel->setToolTip(QStringLiteral("Отменить изменения"));
     BCancel->setAutoDefault(false);
-    connect(BSave, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BSave, &QPushButton::clicked, this, &TFormMedCart::BSaveClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BHistory, &QPushButton::clicked, this, &TFormMedCart::BHistoryClick);
 
@@ -204,6 +204,15 @@ void TFormMedCart::StoreCard(THandbookCartItem &card) const
     QString *notes[] = {&card.Note1, &card.Note2, &card.Note3, &card.Note4};
     for (int i = 0; i < 4; ++i)
         *notes[i] = THandbookCards::NoteToStored(MemoNote[i]->toPlainText());
+}
+
+void TFormMedCart::BSaveClick()
+{
+    THandbookCartItem fields;
+    StoreCard(fields);
+    if (SaveCard && !SaveCard(fields))
+        return;
+    accept();
 }
 
 void TFormMedCart::BHistoryClick()

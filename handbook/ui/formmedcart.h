@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -28,6 +30,10 @@ public:
     void StoreCard(THandbookCartItem &card) const;
     QString HistoryPath() const { return m_historyPath; }
 
+    // Run by "Сохранить" with the dialog's fields before the dialog closes:
+    // false (the handler has said why) keeps it open with everything typed.
+    std::function<bool(const THandbookCartItem &)> SaveCard;
+
     // The age groups offered by "Дата рождения".
     static QStringList AgeGroups();
 
@@ -47,6 +53,7 @@ public:
     QPushButton *BHistory;
     QPushButton *BCancel;
 
+    void BSaveClick();
     void BHistoryClick();
 
 protected:

@@ -95,10 +95,14 @@ void draw(int i, QPainter &p)
         p.drawRect(QRectF(6, 2, 4, 3.5));
         break;
     }
-    case 8: {  // a chapter mark
+    case 8: {  // a chapter mark: the paragraph sign (a triangle would pass for the tree's expand arrow)
+        const QColor blue(60, 120, 200);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 120, 200));
-        p.drawPolygon(QPolygonF{{5, 3}, {12, 8}, {5, 13}});
+        p.setBrush(blue);
+        p.drawEllipse(QRectF(2.5, 2, 7, 7));
+        p.drawRect(QRectF(6, 2, 8, 1.5));
+        p.drawRect(QRectF(8, 2, 1.6, 12.5));
+        p.drawRect(QRectF(11.5, 2, 1.6, 12.5));
         break;
     }
     case 9: page(p, QColor(200, 120, 120)); break;

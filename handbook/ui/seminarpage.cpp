@@ -198,18 +198,19 @@ void TSeminarPage::EditCard(int row)
         dialog.ShowCard(*card, m_cards->CaseHistoryPath(*card));
     else
         dialog.ResetCard();
-    const int result = DialogExec()(&dialog);
-    if (result == QDialog::Accepted) {
-        THandbookCartItem fields;
-        dialog.StoreCard(fields);
-        if (!card) {
-            const int added = m_cards->AddCard(fields);
-            if (added >= 0)
-                SelectRow(added);
-        } else {
-            m_cards->UpdateCard(row, fields);
-        }
-    }
+    // The card is written before the dialog closes: a failure (no template,
+    // a protected folder) is shown over the dialog, which keeps what was typed.
+    int added = -1;
+    dialog.SaveCard = [this, row, &added](const THandbookCartItem &fields) {
+        if (row >= 0)
+            return m_cards->UpdateCard(row, fields);
+        if (added < 0)
+            added = m_cards->AddCard(fields);
+        return added >= 0;
+    };
+    DialogExec()(&dialog);
+    if (added >= 0)
+        SelectRow(added);
     UpdateCommandState();
     ListViewCarts->setFocus();
 }

@@ -40,6 +40,8 @@ public:
     void ACT_FIND_CARTClick();
     void CartFindDialogFind();
     // Opens the card dialog for a row, or for a new card when row is -1.
+    // "Сохранить" writes the card before the dialog closes; a failure keeps
+    // the dialog open.
     void EditCard(int row);
     void SortByColumn(int column);
     void UpdateCommandState();

@@ -161,21 +161,21 @@ TFormCoupling::TFormCoupling(QWidget *parent) : QDialog(parent)
     BDelete->setAutoDefault(false);
     BDelete->setToolTip(QStringLiteral("Удалить препарат из списка сравнения"));
     connect(BDelete, &QPushButton::clicked, this, &TFormCoupling::BDeleteClick);
-    auto *sideLayout = new QVBoxLayout(PanelListBoxPrepsBtn);
-    sideLayout->setContentsMargins(2, 0, 0, 0);
+    // The panel's commands in one row over the list: beside it they took a
+    // third of the list's width and cut the longer entries.
+    auto *sideLayout = new QHBoxLayout(PanelListBoxPrepsBtn);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(show);
     sideLayout->addWidget(RadioAll);
     sideLayout->addWidget(RadioChosen);
-    sideLayout->addSpacing(8);
-    sideLayout->addWidget(BDelete);
     sideLayout->addStretch(1);
-    PanelListBoxPrepsBtn->setFixedWidth(SidePanelWidth);
+    sideLayout->addWidget(BDelete);
     PanelListBoxPrepsBtn->hide();
-    auto *entryLayout = new QHBoxLayout(entryPanel);
+    auto *entryLayout = new QVBoxLayout(entryPanel);
     entryLayout->setContentsMargins(0, 0, 0, 0);
     entryLayout->setSpacing(0);
-    entryLayout->addWidget(ListBoxPreps, 1);
     entryLayout->addWidget(PanelListBoxPrepsBtn);
+    entryLayout->addWidget(ListBoxPreps, 1);
 
     ListBoxSections = new QListWidget(left);
     ListBoxSections->setObjectName(QStringLiteral("ListBoxSections"));
@@ -295,7 +295,8 @@ void TFormCoupling::OpenComparison(const QString &baseRemedy, QStringList *remed
     ListBoxSections->clear();
     m_filling = false;
     clearViews();
-    PanelListBoxPrepsBtn->setFixedWidth(remedies ? SidePanelWidth : 1);
+    // Without a list to compare the panel stays out of sight.
+    m_panelReduced = !remedies;
     const QSignalBlocker blockAll(RadioAll);
     const QSignalBlocker blockChosen(RadioChosen);
     (remedies ? RadioChosen : RadioAll)->setChecked(true);
@@ -429,7 +430,7 @@ void TFormCoupling::loadBook()
     const QString dataDir = GlobalVar().dataDir();
     RunLoad([this, dataDir, module] { m_model.LoadBook(dataDir, module); });
     fillEntryList();
-    PanelListBoxPrepsBtn->setVisible(!m_model.IsSectionBook());
+    PanelListBoxPrepsBtn->setVisible(!m_model.IsSectionBook() && !m_panelReduced);
     if (m_model.ItemCount() > 0) {
         m_filling = true;
         ListBoxPreps->setCurrentRow(0);

@@ -29,7 +29,6 @@ class TFormCoupling : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int SidePanelWidth = 105;
     // What the views hold at most, in characters.
     static constexpr int MaxViewChars = 10485760;
 
@@ -116,6 +115,7 @@ private:
     std::array<QTextEdit *, TCouplingModel::MaxViews> m_views{};
     std::array<int, TCouplingModel::MaxViews> m_panelItems{};  // the entry each panel shows
     bool m_filling = false;
+    bool m_panelReduced = false;  // opened without a list to compare
 };
 
 // The one comparison window of the program (nullptr before it is created).

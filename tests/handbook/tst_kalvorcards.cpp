@@ -78,13 +78,16 @@ class TestKalvorCards : public QObject
         return page;
     }
 
-    // The dialog is filled by fill and answered with result.
+    // The dialog is filled by fill and answered with result: "Сохранить"
+    // pressed for Accepted (the dialog stays open when the card cannot be
+    // written), "Отменить" otherwise.
     static void scriptDialog(std::function<void(TFormMedCart &)> fill, int result = QDialog::Accepted)
     {
         TSeminarPage::DialogExec() = [fill, result](TFormMedCart *d) {
             if (fill)
                 fill(*d);
-            return result;
+            (result == QDialog::Accepted ? d->BSave : d->BCancel)->click();
+            return d->result();
         };
     }
 
@@ -399,6 +402,39 @@ private slots:
         QVERIFY(m_sink->entries[0].text.startsWith(message + u'\r'));
         QVERIFY(fileNames(carts()).isEmpty());
         QCOMPARE(page->Cards()->rowCount(), 0);
+    }
+
+    // The template is missing when "Сохранить" is pressed: the error shows
+    // over the dialog, which stays open with what was typed; once the
+    // template is back, the same dialog saves the card.
+    void missingTemplateKeepsTheDialogOpen()
+    {
+        const QString templ = m_dir->filePath(u"cart.templ"_s);
+        QVERIFY(QFile::remove(templ));
+        auto page = newPage();
+        bool stayedOpen = false;
+        QString typed;
+        TSeminarPage::DialogExec() = [&](TFormMedCart *d) {
+            d->EFio->setText(u"Новая пациентка"_s);
+            d->MemoGomDiag->setPlainText(u"Sulphur"_s);
+            d->BSave->click();
+            stayedOpen = d->result() != QDialog::Accepted;
+            typed = d->EFio->text() + u'|' + d->MemoGomDiag->toPlainText();
+            writeScrambled(templ, kTemplate);
+            d->BSave->click();
+            return d->result();
+        };
+        page->ACT_NEWClick();
+        QVERIFY(stayedOpen);
+        QCOMPARE(typed, u"Новая пациентка|Sulphur"_s);
+        QCOMPARE(m_sink->entries.size(), 1);
+        QCOMPARE(m_sink->entries[0].caption, u"Добавление пациента"_s);
+        QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка создания файла истории болезни.\r"_s));
+        QCOMPARE(page->Cards()->rowCount(), 1);
+        QCOMPARE(page->Cards()->Card(0)->Fio, u"Новая пациентка"_s);
+        QCOMPARE(page->Cards()->Card(0)->GomDiag, u"Sulphur"_s);
+        QCOMPARE(fileNames(carts()).size(), 2);
+        QCOMPARE(page->SelectedRow(), 0);
     }
 
     // The card file cannot be written after its history was: no history stays behind.

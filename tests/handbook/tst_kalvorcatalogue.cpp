@@ -228,6 +228,95 @@ private slots:
         }
     }
 
+    // A favourites or bookmarks file as a text editor may leave it: with the
+    // UTF-8 byte-order mark it reads as UTF-8; a file that is not one of
+    // them loads nothing and is never written over (its entries would go).
+    void foreignFavouritesAndBookmarks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("first");  // caption of the first node or bookmark, when readable
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("favourites in UTF-8 with the mark")
+            << u"settings2.ini"_s
+            << bom + u"[FAV]\r\n[FAV0.]\r\nCAPTION=Психика\r\n[FAV0.0.]\r\nCAPTION=Жжение ладоней\r\n"_s.toUtf8()
+            << true << u"Психика"_s;
+        QTest::newRow("favourites with another first line")
+            << u"settings2.ini"_s << crlf({u"[Избранное]"_s, u"[FAV0.]"_s, u"CAPTION=Группа"_s}) << false << QString();
+        QTest::newRow("favourites with [fav] in small letters")
+            << u"settings2.ini"_s << crlf({u"[fav]"_s, u"[FAV0.]"_s, u"CAPTION=Группа"_s}) << false << QString();
+        QTest::newRow("favourites: empty file")
+            << u"settings2.ini"_s << QByteArray("\r\n") << true << QString();
+        QTest::newRow("bookmarks in UTF-8 with the mark")
+            << u"settings3.ini"_s
+            << bom + u"[BOOKMARK]\r\n[BOOKMARK0.]\r\nCAPTION=Сера\r\nARTICLE=MedG->Сера\r\nLINK=5\r\n"_s.toUtf8()
+            << true << u"Сера"_s;
+        QTest::newRow("bookmarks: text of something else")
+            << u"settings3.ini"_s << crlf({u"Это не закладки."_s, u"CAPTION=x"_s}) << false << QString();
+    }
+    void foreignFavouritesAndBookmarks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        QFETCH(QString, first);
+        const bool fav = name == u"settings2.ini"_s;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(writeBytes(path, bytes));
+        THandbookData d;
+        QString error;
+        QCOMPARE(fav ? d.LoadFavourites(path, &error) : d.LoadBookmarks(path, &error), readable);
+        QCOMPARE(fav ? d.FavouritesWritable() : d.BookmarksWritable(), readable);
+        if (fav) {
+            QCOMPARE(d.Fav().topLevel().empty() ? QString() : d.Fav().topLevel().front()->item.Caption, first);
+            d.Fav().addNode(nullptr, {u"Новая"_s, QString(), u"MedG->Новая"_s, {}, {}, {}}, 25);
+            QCOMPARE(d.SaveFavourites(path, &error), readable);
+        } else {
+            QCOMPARE(d.Bookmarks().isEmpty() ? QString() : d.Bookmarks().front().Caption, first);
+            d.Bookmarks().append({u"Новая"_s, u"MedG->Новая"_s, u"1"_s});
+            QCOMPARE(d.SaveBookmarks(path, &error), readable);
+        }
+        if (!readable) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(readAll(path), bytes);
+            return;
+        }
+        // Written back in the code page, with what was read and the new entry.
+        THandbookData back;
+        QVERIFY(fav ? back.LoadFavourites(path) : back.LoadBookmarks(path));
+        if (fav)
+            QCOMPARE(back.SerializeFavourites(), d.SerializeFavourites());
+        else
+            QCOMPARE(back.SerializeBookmarks(), d.SerializeBookmarks());
+        QVERIFY(!Cp1251::hasUtf8Bom(readAll(path)));
+    }
+
+    // At start-up each unreadable file is reported once, and kept as it is.
+    void unreadableFilesReportedOnceAtStartUp()
+    {
+        QTemporaryDir dir;
+        RecordingSink sink;
+        QVERIFY(writeScrambled(dir.filePath(u"settings.dat"_s), catalogue({u"[MED]"_s, u"[1.]"_s, u"CAPTION=A"_s})));
+        const QByteArray fav = crlf({u"[Избранное]"_s, u"[FAV0.]"_s, u"CAPTION=Группа"_s});
+        QVERIFY(writeBytes(dir.filePath(u"settings2.ini"_s), fav));
+        QVERIFY(QDir(dir.path()).mkdir(u"settings3.ini"_s));  // there, but no file to read
+        THandbookData d;
+        QCOMPARE(d.LoadHandbookData(dir.path()), THandbookData::LoadResult::Loaded);
+        QCOMPARE(sink.entries.size(), 2);
+        QVERIFY(sink.entries[0].text.startsWith(u"Ошибка чтения файла \""_s + dir.filePath(u"settings2.ini"_s)
+                                                + u"\": "_s));
+        QVERIFY(sink.entries[0].text.contains(u"Избранное не загружено"_s));
+        QVERIFY(sink.entries[1].text.startsWith(u"Ошибка чтения файла \""_s + dir.filePath(u"settings3.ini"_s)));
+        QVERIFY(sink.entries[1].text.contains(u"Закладки не загружены"_s));
+        QVERIFY(!d.FavouritesWritable());
+        QVERIFY(!d.BookmarksWritable());
+        QVERIFY(!d.SaveFavourites(dir.filePath(u"settings2.ini"_s)));
+        QCOMPARE(readAll(dir.filePath(u"settings2.ini"_s)), fav);
+        QCOMPARE(sink.entries.size(), 2);
+    }
+
     void savingIsAtomic()
     {
         QTemporaryDir dir;

@@ -11,6 +11,7 @@
 #include "handbook/ui/atlasview.h"
 #include "handbook/ui/findtreedialog.h"
 #include "handbook/ui/formmain.h"
+#include "handbook/ui/handbookicons.h"
 
 #include "common/model/globalvar.h"
 #include "common/model/tempfolder.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -591,6 +593,116 @@ private slots:
         QCOMPARE(m_w->CurrentPage(), int(TFormMain::PageFav));
         fav.removeNode(gone);
         fav.removeNode(odd);
+    }
+
+    // Focus alone makes the first row current without selecting it: the node
+    // commands stay off until a node is selected, and their keys do nothing.
+    void favouriteCommandsNeedASelection()
+    {
+        m_w->ShowPage(TFormMain::PageFav);
+        QTreeView *tree = m_w->TreeView(HandbookKind::Fav);
+        const QStringList commands{u"ACT_BUILD_EDIT"_s, u"ACT_BUILD_DEL"_s, u"ACT_BUILD_UP"_s, u"ACT_BUILD_DOWN"_s,
+                                   u"ACT_ICON"_s, u"ACT_GOTO"_s, u"POPUP_BUILD_DEL"_s};
+        const auto enabled = [&] {
+            QStringList on;
+            for (const QString &name : commands)
+                if (m_w->Action(name)->isEnabled())
+                    on << name;
+            return on;
+        };
+        tree->selectionModel()->clearSelection();
+        tree->selectionModel()->setCurrentIndex(nodeIndex(HandbookKind::Fav, {0}), QItemSelectionModel::NoUpdate);
+        QCOMPARE(enabled(), QStringList());
+        const int nodes = m_w->Data().Fav().nodeCount();
+        m_sink->clear();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(tree, Qt::Key_PageDown);
+        QCOMPARE(m_w->Data().Fav().nodeCount(), nodes);
+        QVERIFY(m_sink->entries.isEmpty());
+
+        // A click selects the node: the commands are there.
+        const QModelIndex group = nodeIndex(HandbookKind::Fav, {0});
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(group).center());
+        QVERIFY(tree->selectionModel()->isSelected(group));
+        QCOMPARE(enabled(), commands);
+    }
+
+    // Favourites and bookmarks files that cannot be read: reported once at
+    // start-up, and the commands that would write over them are off.
+    void unreadableFavouritesAreNeverWrittenOver()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeScrambled(dir.filePath(u"settings.dat"_s),
+                               crlf({u"[SETTINGS]"_s, u"FORMAT=1"_s, u"[MED]"_s, u"[1.]"_s, u"CAPTION=Глава"_s,
+                                     u"LINK=\\Литература\\doc.htm"_s})));
+        const QByteArray fav = crlf({u"[Избранное]"_s, u"[FAV0.]"_s, u"CAPTION=Группа"_s, u"[FAV0.0.]"_s,
+                                     u"CAPTION=Фрагмент"_s, u"LINK=\\Избранное\\0123456789.txt"_s});
+        QVERIFY(writeBytes(dir.filePath(u"settings2.ini"_s), fav));
+        QVERIFY(QDir(dir.path()).mkdir(u"settings3.ini"_s));
+        m_sink->clear();
+        TFormMain w;
+        QVERIFY(w.LoadHandbookData(dir.path()));
+        QCOMPARE(m_sink->entries.size(), 2);
+        QVERIFY(m_sink->entries[0].text.startsWith(u"Ошибка чтения файла \""_s));
+        QVERIFY(!w.Action(u"ACT_FAVOR_LECT"_s)->isEnabled());
+        m_dialogs = 0;
+        answerDialogs(true, u"Новый"_s);
+        w.AddFavouriteText(HandbookKind::MedG, u"Выделенный текст"_s);
+        QCOMPARE(m_dialogs, 0);
+        QVERIFY(w.Data().Fav().isEmpty());
+        QCOMPARE(readAll(dir.filePath(u"settings2.ini"_s)), fav);
+        QVERIFY(QDir(dir.filePath(u"Data/Избранное"_s)).entryList(QDir::Files).isEmpty());
+        w.BuildBookmarkMenu(HandbookKind::MedG);
+        QVERIFY(!w.PopupMenuBookmark()->findChild<QAction *>(u"POPUP_BOOKMARK_ADD"_s)->isEnabled());
+        QCOMPARE(m_sink->entries.size(), 2);
+    }
+
+    // The picture of a chapter's sections (the catalogue's level 3) must not
+    // read as the tree's expand arrow: no lone wedge, one run of colour per
+    // column, growing or shrinking steadily across.
+    void chapterPictureIsNoArrow()
+    {
+        const QImage image = HandbookIcons::images().value(8).pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        QList<int> runs;  // the length of each column's run, for columns with one run
+        bool oneRunEach = true;
+        for (int x = 0; x < image.width(); ++x) {
+            int count = 0, length = 0;
+            bool inside = false;
+            for (int y = 0; y < image.height(); ++y) {
+                const bool solid = qAlpha(image.pixel(x, y)) > 127;
+                if (solid && !inside)
+                    ++count;
+                length += solid;
+                inside = solid;
+            }
+            if (count > 1)
+                oneRunEach = false;
+            else if (count == 1)
+                runs << length;
+        }
+        QVERIFY(!runs.isEmpty());
+        const bool shrinking = std::is_sorted(runs.rbegin(), runs.rend());
+        const bool growing = std::is_sorted(runs.begin(), runs.end());
+        QVERIFY2(!(oneRunEach && (shrinking || growing)), "the chapter picture is a wedge, like an expand arrow");
+    }
+
+    // A caption wider than the tree panel: the tree scrolls sideways to it
+    // instead of cutting it.
+    void longCaptionsScrollSideways()
+    {
+        m_w->ShowPage(TFormMain::PageFav);
+        QTreeView *tree = m_w->TreeView(HandbookKind::Fav);
+        THandbookTree &fav = m_w->Data().Fav();
+        TCommonTreeItem item;
+        item.Caption = u"Очень длинный заголовок главы, который не помещается в панель оглавления: "_s.repeated(3);
+        auto *wide = fav.addNode(nullptr, item);
+        const int textWidth = tree->fontMetrics().horizontalAdvance(item.Caption);
+        QVERIFY(textWidth > tree->viewport()->width());
+        QTRY_VERIFY(tree->header()->sectionSize(0) > textWidth);
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        fav.removeNode(wide);
     }
 
     void favouriteCommandsWriteAtOnce()

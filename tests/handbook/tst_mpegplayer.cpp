@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +45,8 @@ private slots:
     void stateRules();
     void badInput_data();
     void badInput();
+    void damagedStretchIsSkipped_data();
+    void damagedStretchIsSkipped();
     void outputFailures();
     void panelPlaysFromSecondDisc();
     void panelMessagesAndDisc();
@@ -194,6 +197,55 @@ void TestMpegPlayer::badInput()
     player.Play();
     QVERIFY(player.WaitForEnd(20000));
     QVERIFY(player.Length() < 3600);
+}
+
+void TestMpegPlayer::damagedStretchIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("junk");
+    // 25 KB in the middle of a recording of some thirteen seconds: far more
+    // than a decoder looks ahead by default when it loses the frame sync.
+    QByteArray noise(25 * 1024, '\0');
+    QRandomGenerator random(20261213);
+    for (char &c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise;
+    QTest::newRow("zeros") << QByteArray(25 * 1024, '\0');
+    QTest::newRow("all bits set") << QByteArray(25 * 1024, '\xff');
+}
+
+void TestMpegPlayer::damagedStretchIsSkipped()
+{
+    QFETCH(QByteArray, junk);
+    const QByteArray whole = fixture().repeated(4);
+    const QString good = m_tmp.filePath(QStringLiteral("four.mp3"));
+    const QString damaged = m_tmp.filePath(QStringLiteral("damaged.mp3"));
+    writeFile(good, whole);
+    writeFile(damaged, whole.left(whole.size() / 2) + junk + whole.mid(whole.size() / 2));
+
+    TMPEGPlayer reference;
+    reference.Load();
+    reference.SetStreamName(good);
+    reference.Open();
+    const qint64 full = reference.Length();
+    QVERIFY(full > 12000);
+
+    TMPEGPlayer player;
+    usePcm(player, QStringLiteral("damaged.pcm"));
+    player.Load();
+    player.SetStreamName(damaged);
+    player.Open();
+    // Counted over the frames that can be read: all the valid ones, plus at
+    // most a few stray frames that the junk happens to imitate.
+    QVERIFY2(player.Length() >= full - 30 && player.Length() < full + 1000,
+             qPrintable(QStringLiteral("%1 of %2 ms").arg(player.Length()).arg(full)));
+    player.Play();
+    QVERIFY(player.WaitForEnd(20000));
+    QCOMPARE(player.DecodeError(), 0);
+    // Played through: the audio after the damage is there, in the file's own format.
+    const qint64 playedMs = QFileInfo(player.OutFilename).size() / 2 * 1000 / 22050;
+    QVERIFY2(playedMs >= full - 30, qPrintable(QStringLiteral("%1 of %2 ms").arg(playedMs).arg(full)));
+    QCOMPARE(player.Frequency(), 22050);
+    QCOMPARE(player.Channels(), 1);
 }
 
 void TestMpegPlayer::outputFailures()

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -350,6 +351,35 @@ private slots:
         QCOMPARE(form->PanelCaptionOf(2)->text(), QStringLiteral("2. ARSENICUM ALBUM"));
         QCOMPARE(form->PanelCaptionOf(4)->text(), QStringLiteral("4. NUX VOMICA"));
         QVERIFY(form->View(3)->toPlainText().contains(QStringLiteral("SULPHUR")));
+    }
+
+    // The entry list keeps the whole width of the left side: the panel with
+    // "все", "избранные" and "Удалить >" takes none of it, and every one of
+    // its commands is whole, also at the window's smallest size.
+    void entryListIsNotCutByItsPanel()
+    {
+        QStringList compare = {QStringLiteral("ars"), QStringLiteral("sulph"), QStringLiteral("nux-v")};
+        auto form = newForm();
+        form->OpenComparison(QStringLiteral("calc"), &compare);
+        form->SelectBook(0);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        for (const QSize size : {QSize(1100, 760), form->minimumSize()}) {
+            form->resize(size);
+            QTest::qWait(50);
+            QWidget *panel = form->PanelListBoxPrepsBtn;
+            QVERIFY(panel->isVisible());
+            QCOMPARE(form->ListBoxPreps->width(), form->ListBoxPreps->parentWidget()->width());
+            const QList<QWidget *> commands{form->RadioAll, form->RadioChosen, form->BDelete};
+            for (QWidget *w : commands)
+                QVERIFY2(panel->rect().contains(w->geometry()) && w->width() >= w->minimumSizeHint().width(),
+                         qPrintable(w->objectName()));
+        }
+        // Opened for one remedy, without a list to compare: no panel.
+        form->OpenComparison(QStringLiteral("calc"), nullptr);
+        form->SelectBook(0);
+        QVERIFY(form->PanelListBoxPrepsBtn->isHidden());
+        QVERIFY(form->RadioAll->isChecked());
     }
 
     void elevenPanelLimit()
