@@ -542,12 +542,9 @@ void TestWalkCardfile::walk()
     QVERIFY2(told(homeChanges.isEmpty(), homeChanges.join(u'\n'), walker), "written outside the program folder");
     QStringList changes = CompareSnapshots(before, after);
     if (!monkey) {
-        // Two faults of these windows are being mended elsewhere: Enter in a
-        // visit presses "Из предыд. приема"; the analysis window's page 3
-        // chooses a function on entering it.
+        // A fault of this window is being mended elsewhere: the analysis
+        // window's page 3 chooses a function on entering it.
         const QString all = changes.join(u'\n');
-        if (window == u"visit"_s && all.contains(u"COMPLAINT="_s))
-            QEXPECT_FAIL("", "Enter presses \"Из предыд. приема\"", Continue);
         if (window == u"analysis"_s && all.contains(u"ANALYSE3="_s))
             QEXPECT_FAIL("", "page 3 chooses a function on entering it", Continue);
         QVERIFY2(told(changes.isEmpty(), u"files changed by the no-edit walk:\n"_s + changes.join(u'\n'), walker),
