@@ -202,16 +202,21 @@ void TAnalysis1::RebuildGroupedList()
             if (!names[r].contains(name))
                 continue;
             if (!headerAdded) {
-                m_grouped << TGroupedRow{TGroupedRow::KindHeader, header, name, -2, false};
+                m_grouped << TGroupedRow{TGroupedRow::KindHeader, header, name, -2, false, 0, 0};
                 headerAdded = true;
             }
             if (section != lastSection) {
-                m_grouped << TGroupedRow{TGroupedRow::SectionHeader, section, name, -2, false};
+                m_grouped << TGroupedRow{TGroupedRow::SectionHeader, section, name, -2, false, 0, 0};
                 lastSection = section;
             }
             const TMSymptom m = TMSymptom::Decode(m_grid->Cell(TQuesGrid::ColCode, r));
-            m_grouped << TGroupedRow{TGroupedRow::Symptom, m_grid->Cell(TQuesGrid::ColText, r).left(MaxGroupedText),
-                                     name, r, m.Value(kind, name, TMSymptom::FieldRepertory) != QStringLiteral("0")};
+            m_grouped << TGroupedRow{TGroupedRow::Symptom,
+                                     m_grid->Cell(TQuesGrid::ColText, r).left(MaxGroupedText),
+                                     name,
+                                     r,
+                                     m.Value(kind, name, TMSymptom::FieldRepertory) != QStringLiteral("0"),
+                                     m.Value(kind, name, TMSymptom::FieldClass).toInt(),
+                                     m.Value(kind, name, TMSymptom::FieldMark).toInt()};
         }
     }
 }

@@ -26,6 +26,8 @@ struct TGroupedRow
     QString Name;     // the list item the row is grouped under
     int GridRow = -2; // the questioning row of a symptom; -2 for a header
     bool Checked = false;
+    int Class = 0; // symptoms: the symptom class and the mark as the rebuild read them
+    int Mark = 0;
 
     bool IsHeader() const { return RowType != Symptom; }
 };

@@ -24,7 +24,8 @@ bool TAnalysis3::ChooseFunction(int function)
     if (m_readOnly || function < 0 || function >= TFunctionList::FunctionCount)
         return false;
     if (AskConfirm(QStringLiteral("Изменить функцию?\r(Все предыдущие данные будут утеряны)"),
-                   MB_Yes | MB_No | MB_Cancel) != MB_Yes)
+                   MB_Yes | MB_No | MB_Cancel, MB_No)
+        != MB_Yes)
         return false;
     ResetToFunction(function);
     RebuildPimLists();

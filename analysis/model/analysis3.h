@@ -40,8 +40,9 @@ public:
     // Sets the function and resets grid 201 to its template (rows lost);
     // -1 or an index outside the functions gives the single section.
     void ResetToFunction(int function);
-    // A click on a function: asks "Изменить функцию?" and on Yes resets the
-    // grid to it. False when the function stays as it was.
+    // The user's choice of a function: asks "Изменить функцию?" ("Нет" the
+    // default, the grid's rows are lost) and on Yes resets the grid to it.
+    // False when the function stays as it was.
     bool ChooseFunction(int function);
 
     // One field of a row's record. change -1 reads (a missing field reads

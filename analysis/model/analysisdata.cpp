@@ -100,7 +100,8 @@ void TAnalysisData::LoadAnalysisData(const QString &dataDir, const Protocol &pro
                  plain)
         == ReadResult::Ok) {
         Materia.LoadMateriaMedica(plain);
-        missing = false;
+        // A file that yields no remedy (damaged) counts as not installed.
+        missing = Materia.TopCount() == 0;
     }
 
     say(u"Загрузка данных... Анализ -  №2");
@@ -109,7 +110,7 @@ void TAnalysisData::LoadAnalysisData(const QString &dataDir, const Protocol &pro
                  plain)
         == ReadResult::Ok)
         Modalities.LoadModalityLists(plain);
-    else
+    if (Modalities.IsEmpty())
         missing = true;
 
     say(u"Загрузка данных... Анализ -  №3");
@@ -118,7 +119,7 @@ void TAnalysisData::LoadAnalysisData(const QString &dataDir, const Protocol &pro
                  plain)
         == ReadResult::Ok)
         Functions.LoadFunctionList(plain);
-    else
+    if (Functions.ListPim.isEmpty())
         missing = true;
     plain.clear();
 

@@ -18,6 +18,7 @@ struct TAnalysisFields
     QString AddedText;    // ANALYSEADDED: the notes, lines joined with "\n"
 };
 
-// The notes as ANALYSEADDED keeps them: the non-empty lines joined with "\n".
+// The notes as ANALYSEADDED keeps them: the non-empty lines joined with "\n"
+// (a typed "\n" loses its backslash, so that it never reads back as a break).
 QString NotesToAddedText(const QString &notes);
 QString AddedTextToNotes(const QString &added);

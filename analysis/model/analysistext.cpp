@@ -25,3 +25,11 @@ QString DecodeReferenceText(QByteArrayView bytes)
 {
     return Cp1251::decode(bytes.data(), bytes.size());
 }
+
+bool IsPlainText(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    return true;
+}

@@ -11,3 +11,7 @@ QStringList SplitTextLines(QStringView text);
 
 // A reference text file's bytes (Windows-1251) as text.
 QString DecodeReferenceText(QByteArrayView bytes);
+
+// A text file of the data holds no control character but tab, CR and LF; a
+// damaged one (random bytes) does, and yields no item.
+bool IsPlainText(QStringView text);

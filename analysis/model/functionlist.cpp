@@ -10,6 +10,8 @@ void TFunctionList::LoadFunctionList(QByteArrayView plain)
 void TFunctionList::LoadText(QStringView text)
 {
     Clear();
+    if (!IsPlainText(text))
+        return;
     for (const QString &line : SplitTextLines(text)) {
         const qsizetype colon = line.indexOf(u':');
         TPimFunction f;

@@ -17,6 +17,8 @@ void TMateriaMedica::LoadMateriaMedica(QByteArrayView plain)
 void TMateriaMedica::LoadText(QStringView text)
 {
     Clear();
+    if (!IsPlainText(text))
+        return;
     const QStringList lines = SplitTextLines(text);
     for (const QString &line : lines) {
         if (line.size() < 3)

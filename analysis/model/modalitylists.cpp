@@ -32,6 +32,8 @@ QStringList TModalityLists::LinesWithPrefix(const QStringList &lines, const QStr
 void TModalityLists::LoadText(QStringView text)
 {
     Clear();
+    if (!IsPlainText(text))
+        return;
     const QStringList lines = SplitTextLines(text);
     for (const QString &m : LinesWithPrefix(lines, QStringLiteral("m="))) {
         TModalityItem item;
@@ -48,6 +50,11 @@ void TModalityLists::LoadText(QStringView text)
     }
     ListMiazm = LinesWithPrefix(lines, QStringLiteral("mi="));
     ListUP = LinesWithPrefix(lines, QStringLiteral("up="));
+}
+
+bool TModalityLists::IsEmpty() const
+{
+    return ListMod.isEmpty() && ListMiazm.isEmpty() && ListUP.isEmpty();
 }
 
 int TModalityLists::HeaderCount() const

@@ -37,6 +37,8 @@ public:
     QStringList ListUP;
 
     int HeaderCount() const;
+    // No item in any of the three lists.
+    bool IsEmpty() const;
     // The lines of text that begin with prefix, without it, in file order.
     static QStringList LinesWithPrefix(const QStringList &lines, const QString &prefix);
 };

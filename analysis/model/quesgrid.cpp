@@ -105,7 +105,7 @@ void TQuesGrid::SetCell(int col, int row, const QString &value)
     if (row < 0 || row >= m_rows.size() || col < 0 || col >= ColumnCount)
         return;
     m_rows[row].c[size_t(col)] = value;
-    emit Changed();
+    emit CellChanged(row, col);
 }
 
 bool TQuesGrid::IsHead(int row) const
@@ -302,6 +302,7 @@ void TQuesGrid::SectionsToGrid(const TDinArray &sections, bool stateMode)
             RowCells row;
             row.c[ColNumber] = QString::number(i + 1);
             const QString &line = lines[i];
+            row.line = line;
             if (stateMode) {
                 row.c[ColText] = line.section(u'/', 0, 0);
                 row.c[ColCode] = line.section(u'/', 1, 1);
@@ -324,6 +325,15 @@ void TQuesGrid::SectionsToGrid(const TDinArray &sections, bool stateMode)
 QString TQuesGrid::sectionLine(int row, bool stateMode) const
 {
     const RowCells &r = m_rows[row];
+    if (!r.line.isEmpty()) {
+        const QString &l = r.line;
+        const bool asRead = stateMode ? l.section(u'/', 0, 0) == r.c[ColText] && l.section(u'/', 1, 1) == r.c[ColCode]
+                                            && l.section(u'/', 2, 2) == r.c[ColExtra]
+                                      : l.section(u'/', 0, 0) == r.c[ColText]
+                                            && l.section(u'/', 1, 1) == r.c[ColModality];
+        if (asRead)
+            return l;
+    }
     if (stateMode) {
         if (r.c[ColCode].isEmpty() && r.c[ColExtra].isEmpty())
             return r.c[ColText];
@@ -442,6 +452,7 @@ bool TQuesGrid::removeRow(int row)
     if (onlyRow) {
         for (int c = ColText; c < ColumnCount; ++c)
             m_rows[row].c[size_t(c)].clear();
+        m_rows[row].line.clear();
         return false;
     }
     const int number = Number(row);
@@ -469,7 +480,7 @@ bool TQuesGrid::ClearCell()
     if (m_readOnly || !CanSelect(m_row, m_col))
         return false;
     m_rows[m_row].c[size_t(m_col)].clear();
-    emit Changed();
+    emit CellChanged(m_row, m_col);
     return true;
 }
 
@@ -478,7 +489,7 @@ bool TQuesGrid::SetEditedText(int row, int col, const QString &typed)
     if (m_readOnly || !CanSelect(row, col))
         return false;
     m_rows[row].c[size_t(col)] = CleanText(typed);
-    emit Changed();
+    emit CellChanged(row, col);
     return true;
 }
 
@@ -486,6 +497,7 @@ void TQuesGrid::copyCells(const TQuesGrid &from, int fromRow, int toRow)
 {
     for (int c = ColText; c < ColumnCount; ++c)
         m_rows[toRow].c[size_t(c)] = from.Cell(c, fromRow);
+    m_rows[toRow].line = from.m_rows[fromRow].line;
 }
 
 bool TQuesGrid::MoveRowUp()
@@ -585,6 +597,7 @@ int TQuesGrid::CopyRowBetweenGrids(const TQuesGrid &source, int sourceRow, int t
     RowCells cells;
     for (int c = ColText; c < ColumnCount; ++c)
         cells.c[size_t(c)] = source.Cell(c, sourceRow);
+    cells.line = source.m_rows[sourceRow].line;
     const int end = SectionEnd(targetRow);
     int target = IsHead(targetRow) ? end : targetRow;
     if (!RowEmpty(target)) {
@@ -593,6 +606,7 @@ int TQuesGrid::CopyRowBetweenGrids(const TQuesGrid &source, int sourceRow, int t
     }
     for (int c = ColText; c < ColumnCount; ++c)
         m_rows[target].c[size_t(c)] = cells.c[size_t(c)];
+    m_rows[target].line = cells.line;
     emit Changed();
     Select(target);
     return target;

@@ -140,12 +140,17 @@ public:
 
 signals:
     void Changed();                      // rows or cells changed
+    void CellChanged(int row, int col);  // one cell changed, the rows stayed
     void CurrentChanged(int row, int col);
 
 private:
     struct RowCells
     {
         std::array<QString, ColumnCount> c;
+        // The stored line the row was read from: written back as it stood
+        // while the cells still read the same from it (so that parts the
+        // grid has no cell for survive a save without edits).
+        QString line;
     };
 
     void insertAfter(int row);

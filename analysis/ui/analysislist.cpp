@@ -99,13 +99,33 @@ TAnalysisList::TAnalysisList(Layout layout, QWidget *parent) : QListWidget(paren
     setItemDelegate(new TAnalysisListDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(layout != LayoutGrouped && layout != LayoutGraded && layout != LayoutMateria);
+    // The result lists can hold thousands of rows of one height: with uniform
+    // sizes a changed row does not make the view measure every row again;
+    // the width comes from the widest row added (see the delegate).
+    setUniformItemSizes(layout != LayoutMateria && layout != LayoutTitled);
     setWordWrap(false);
+    // Wrapped descriptions take their height from the width.
+    if (layout == LayoutTitled)
+        setResizeMode(QListView::Adjust);
+}
+
+QListWidgetItem *TAnalysisList::AddTitledRow(const QString &title, const QString &description)
+{
+    QListWidgetItem *item = AddRow(title, false, false, false);
+    item->setData(DescriptionRole, description);
+    item->setToolTip(description.isEmpty() ? title : title + QStringLiteral(": ") + description);
+    return item;
 }
 
 QListWidgetItem *TAnalysisList::AddRow(const QString &text, bool header, bool checkable, bool checked)
 {
-    auto *item = new QListWidgetItem(text, this);
+    return InsertRow(count(), text, header, checkable, checked);
+}
+
+QListWidgetItem *TAnalysisList::InsertRow(int at, const QString &text, bool header, bool checkable, bool checked)
+{
+    // Filled before it joins the list: one insertion, no change signals.
+    auto *item = new QListWidgetItem(text);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (m_layout == LayoutItems && !header)
         flags |= Qt::ItemIsDragEnabled;
@@ -116,6 +136,12 @@ QListWidgetItem *TAnalysisList::AddRow(const QString &text, bool header, bool ch
     item->setFlags(flags);
     item->setData(HeaderRole, header);
     item->setToolTip(StripMarkup(text));
+    if (m_layout == LayoutGrouped || m_layout == LayoutGraded) {
+        QFont f = font();
+        f.setBold(true); // the active kind's list is drawn bold
+        m_widest = qMax(m_widest, MarkupItemWidth(text, f) + 60);
+    }
+    insertItem(at, item);
     return item;
 }
 
@@ -208,23 +234,92 @@ void TAnalysisList::keyPressEvent(QKeyEvent *e)
             QApplication::clipboard()->setText(PlainText(currentRow()));
         return;
     }
+    const int before = currentRow();
     QListWidget::keyPressEvent(e);
+    if (currentRow() != before && currentRow() >= 0)
+        emit RowKeyed(currentRow());
 }
 
 // ---- painting
 
 TAnalysisListDelegate::TAnalysisListDelegate(TAnalysisList *list) : QStyledItemDelegate(list), m_list(list) {}
 
+QFont TAnalysisListDelegate::descriptionFont(const QFont &font)
+{
+    QFont f = font;
+    if (f.pointSizeF() > 4)
+        f.setPointSizeF(f.pointSizeF() - 2);
+    else if (f.pixelSize() > 4)
+        f.setPixelSize(f.pixelSize() - 2);
+    return f;
+}
+
+int TAnalysisListDelegate::textWidth() const
+{
+    return qMax(40, m_list->viewport()->width() - 8);
+}
+
 QSize TAnalysisListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_list->RowLayout() == TAnalysisList::LayoutTitled) {
+        QFont bold = option.font;
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).height();
+        const QString description = index.data(TAnalysisList::DescriptionRole).toString();
+        const int below = description.isEmpty() ? 0
+                                                : QFontMetrics(descriptionFont(option.font))
+                                                      .boundingRect(QRect(0, 0, textWidth() - 8, 100000),
+                                                                    Qt::TextWordWrap, description)
+                                                      .height();
+        return QSize(textWidth(), title + below + 6);
+    }
     const QFontMetrics fm(option.font);
     const int h = qMax(fm.height() + 4, TAnalysisList::PictureSize + 4);
+    if (m_list->RowLayout() == TAnalysisList::LayoutGrouped || m_list->RowLayout() == TAnalysisList::LayoutGraded)
+        return QSize(qMax(m_list->Widest(), 60), h);
     const int w = MarkupItemWidth(index.data().toString(), option.font) + 60;
     return QSize(w, h);
 }
 
+void TAnalysisListDelegate::paintTitled(QPainter *painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const QRect r = option.rect;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette &pal = option.palette;
+    painter->save();
+    painter->fillRect(r, selected ? pal.highlight() : pal.base());
+    painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
+    QFont bold = option.font;
+    bold.setBold(true);
+    const int titleHeight = QFontMetrics(bold).height();
+    const QRect text = r.adjusted(4, 2, -4, -2);
+    painter->setFont(bold);
+    painter->drawText(QRect(text.left(), text.top(), text.width(), titleHeight),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    painter->setFont(descriptionFont(option.font));
+    painter->drawText(text.adjusted(0, titleHeight + 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      index.data(TAnalysisList::DescriptionRole).toString());
+    // A thin line between the functions.
+    painter->setPen(pal.mid().color());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+    if ((option.state & QStyle::State_HasFocus) && selected) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = r;
+        focus.backgroundColor = pal.highlight().color();
+        m_list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_list);
+    }
+}
+
 void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (m_list->RowLayout() == TAnalysisList::LayoutTitled) {
+        paintTitled(painter, option, index);
+        return;
+    }
     const QRect r = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
     const bool header = index.data(TAnalysisList::HeaderRole).toBool();
@@ -296,6 +391,7 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         x += index.data(TAnalysisList::IndentRole).toInt();
         break;
     case TAnalysisList::LayoutItems:
+    case TAnalysisList::LayoutTitled:
         break;
     }
     const QVariant fg = index.data(Qt::ForegroundRole);

@@ -18,6 +18,7 @@ public:
         LayoutComplex, // the symptom complex: grade picture, group rows
         LayoutMateria, // texts with markup, indented and coloured rows
         LayoutGraded,  // the result lists of analyses 2 and 3: a grade picture
+        LayoutTitled,  // the functions: a bold title, its description wrapped below
     };
     // Item data the painter reads.
     enum Role {
@@ -28,6 +29,7 @@ public:
         CrossRole,                     // int: a group row's cross, 0 empty, 1 set
         NameRole,                      // QString: the item's name when the row shows more
         IndentRole,                    // int: pixels before the text (LayoutMateria)
+        DescriptionRole,               // QString: the text under the title (LayoutTitled)
     };
     static constexpr int CheckWidth = 17;
     static constexpr int PictureA = 18; // the strip places, from the left edge
@@ -38,8 +40,14 @@ public:
     explicit TAnalysisList(Layout layout, QWidget *parent = nullptr);
 
     Layout RowLayout() const { return m_layout; }
+    // The width of the widest row added (lists of rows of one height).
+    int Widest() const { return m_widest; }
     // Appends a row; the text may carry markup.
     QListWidgetItem *AddRow(const QString &text, bool header, bool checkable, bool checked);
+    // The same row inserted before row at.
+    QListWidgetItem *InsertRow(int at, const QString &text, bool header, bool checkable, bool checked);
+    // A row of LayoutTitled: the title (its text) and the description.
+    QListWidgetItem *AddTitledRow(const QString &title, const QString &description);
     void SetChecked(int row, bool checked);
     bool IsChecked(int row) const;
     bool IsHeader(int row) const;
@@ -56,6 +64,9 @@ signals:
     void RowClicked(int row, int x);
     void RowDoubleClicked(int row, int x);
     void RowRightClicked(int row);
+    // The current row moved by a key the user pressed on the list (never by
+    // the list taking the focus).
+    void RowKeyed(int row);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -66,6 +77,7 @@ protected:
 
 private:
     Layout m_layout;
+    int m_widest = 0;
 };
 
 // Paints the rows of a TAnalysisList.
@@ -84,6 +96,11 @@ public:
     }
 
 private:
+    void paintTitled(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The description's font: two points smaller than the list's.
+    static QFont descriptionFont(const QFont &font);
+    int textWidth() const;
+
     TAnalysisList *m_list;
 };
 

@@ -444,15 +444,40 @@ void TFormAnalyse::RebuildGroupedList()
 {
     const int keep = ListMRes1->currentRow();
     m_analysis1.RebuildGroupedList();
-    ListMRes1->clear();
     const QList<TGroupedRow> &rows = m_analysis1.Grouped();
-    for (int i = 0; i < rows.size(); ++i) {
-        const TGroupedRow &g = rows[i];
-        QListWidgetItem *item = ListMRes1->AddRow(g.Text, g.IsHeader(), !g.IsHeader(), g.Checked);
-        if (!g.IsHeader()) {
-            item->setData(TAnalysisList::PictureARole, m_analysis1.GroupedValue(i, TMSymptom::FieldClass).toInt());
-            item->setData(TAnalysisList::PictureBRole, m_analysis1.GroupedValue(i, TMSymptom::FieldMark).toInt());
+    // A tick adds or removes a few rows of a long list: the rows shown before
+    // and after the changed stretch stay, only that stretch is replaced.
+    const auto same = [&](int at, int i) {
+        const QListWidgetItem *item = ListMRes1->item(at);
+        return item->data(Qt::UserRole).toInt() == rows[i].GridRow && item->text() == rows[i].Text
+               && ListMRes1->IsHeader(at) == rows[i].IsHeader();
+    };
+    const int shown = ListMRes1->count();
+    const int wanted = int(rows.size());
+    int head = 0;
+    while (head < shown && head < wanted && same(head, head))
+        ++head;
+    int tail = 0;
+    while (tail < shown - head && tail < wanted - head && same(shown - 1 - tail, wanted - 1 - tail))
+        ++tail;
+    {
+        const QSignalBlocker block(ListMRes1);
+        for (int r = shown - tail - 1; r >= head; --r)
+            delete ListMRes1->takeItem(r);
+        for (int i = head; i < wanted - tail; ++i) {
+            const TGroupedRow &g = rows[i];
+            ListMRes1->InsertRow(i, g.Text, g.IsHeader(), !g.IsHeader(), g.Checked)->setData(Qt::UserRole, g.GridRow);
         }
+    }
+    // Ticks and pictures of every row from the records (unchanged ones stay quiet).
+    for (int i = 0; i < wanted; ++i) {
+        const TGroupedRow &g = rows[i];
+        if (g.IsHeader())
+            continue;
+        QListWidgetItem *item = ListMRes1->item(i);
+        ListMRes1->SetChecked(i, g.Checked);
+        item->setData(TAnalysisList::PictureARole, g.Class);
+        item->setData(TAnalysisList::PictureBRole, g.Mark);
     }
     if (keep >= 0 && ListMRes1->count() > 0)
         ListMRes1->setCurrentRow(qMin(keep, ListMRes1->count() - 1));
@@ -806,13 +831,15 @@ void TFormAnalyse::LoadAnalysis(const TQuesGrid &ques, const TAnalysisFields &fi
     m_grid->CopyGrid(ques);
     m_grid->SetReadOnly(m_mode == 2);
     MemoAdded->setPlainText(AddedTextToNotes(fields.AddedText));
+    m_loadedNotes = MemoAdded->toPlainText();
     m_analysis1.ClearComplexes();
     m_complexItem = -1;
+    // Without the analysis data nothing shows the modality records, so the
+    // grid keeps them as they came (they ride with their rows back to the
+    // visit); clearing them here would wipe ANALYSE2 on the visit's next save.
     if (!m_notInstalled) {
         m_analysis1.SetAnalyse2(fields.Analyse2);
         m_analysis1.SetAnalyse2Sk(fields.Analyse2Sk);
-    } else {
-        m_analysis1.SetAnalyse2({});
     }
     // A new reception starts without selections.
     ListMRes1->clear();
@@ -837,7 +864,9 @@ void TFormAnalyse::SaveAnalysis(TQuesGrid &ques, TAnalysisFields &fields)
     const bool readOnly = ques.ReadOnly();
     ques.CopyGrid(*m_grid);
     ques.SetReadOnly(readOnly);
-    fields.AddedText = NotesToAddedText(MemoAdded->toPlainText());
+    // Notes not edited are written back as they were read.
+    if (MemoAdded->toPlainText() != m_loadedNotes)
+        fields.AddedText = NotesToAddedText(MemoAdded->toPlainText());
     if (m_notInstalled)
         return;
     savePages23(fields);

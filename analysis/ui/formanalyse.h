@@ -223,6 +223,7 @@ private:
     QSplitter *m_splitPage[3] = {};
     bool m_notInstalled = false;
     bool m_listsFilled = false;
+    QString m_loadedNotes; // the notes as opened
     // The complex shown: the list kind and item, -1 for none.
     int m_complexKind = 1;
     int m_complexItem = -1;

@@ -74,6 +74,9 @@ QWidget *TFormAnalyse::buildExtendedGrid(int page)
     to->setToolTip(QStringLiteral("Перенести в автоматическом режиме в ЦО"));
     connect(to, &QAction::triggered, this, [this, page] { AutoTransfer(page, false); });
     transfers->setObjectName(vester ? QStringLiteral("ToolBarTransfer101") : QStringLiteral("ToolBarTransfer201"));
+    // The splitter never narrows the panel below its command bar: no command
+    // is hidden behind the bar's extension button.
+    panel->setMinimumWidth(qMax(bar->sizeHint().width(), transfers->sizeHint().width()));
     if (vester) {
         StringGridQues101 = view;
         QuesActions101 = actions;
@@ -278,8 +281,13 @@ void TFormAnalyse::MateriaResultDoubleClicked(int list, int row)
     int remedy = -1, child = -1;
     if (!m_analysis2.Locate(list, row, &remedy, &child))
         return;
-    List2->clear();
-    List1->setCurrentRow(remedy);
+    // The remedy is refilled even when it is the one selected already (the
+    // list then signals no change).
+    {
+        const QSignalBlocker block(List1);
+        List1->setCurrentRow(remedy);
+    }
+    SelectRemedy(remedy);
     List1->setFocus();
     if (child < List2->count()) {
         List2->setCurrentRow(child);
@@ -310,9 +318,16 @@ QWidget *TFormAnalyse::buildPage3()
     split->setChildrenCollapsible(false);
     m_splitPage[2] = split;
 
-    ListPim = new TAnalysisList(TAnalysisList::LayoutMateria);
+    ListPim = new TAnalysisList(TAnalysisList::LayoutTitled);
     ListPim->setObjectName(QStringLiteral("ListPim"));
-    connect(ListPim, &QListWidget::currentRowChanged, this, &TFormAnalyse::ChooseFunction);
+    // Only the user's own choice changes the function: a click, or keys on the
+    // list once a function is chosen. The list making a row current when it
+    // gets the focus (opening the page) must not discard grid 201.
+    connect(ListPim, &TAnalysisList::RowClicked, this, [this](int row, int) { ChooseFunction(row); });
+    connect(ListPim, &TAnalysisList::RowKeyed, this, [this](int row) {
+        if (m_analysis3.CurrentFunction() >= 0)
+            ChooseFunction(row);
+    });
     auto *left = new QSplitter(Qt::Vertical);
     left->setChildrenCollapsible(false);
     left->addWidget(NewCaptionedPanel(QStringLiteral(" Функция поражения"), ListPim));
@@ -477,8 +492,7 @@ void TFormAnalyse::loadPages23(const TAnalysisFields &fields)
         const QSignalBlocker block(ListPim);
         ListPim->clear();
         for (const TPimFunction &f : m_data.Functions.ListPim)
-            ListPim->AddRow(f.Title + QStringLiteral(": ") + f.Description, false, false,
-                            false);
+            ListPim->AddTitledRow(f.Title, f.Description);
     }
     m_analysis3.LoadAnalyse3(fields.QuesPim, fields.Analyse3);
     m_gridVester->SetReadOnly(m_mode == 2);

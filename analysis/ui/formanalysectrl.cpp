@@ -35,6 +35,8 @@ QTreeWidget *controlList(const QString &days)
     t->setHeaderLabels({QStringLiteral("Раздел"), QStringLiteral("Симптом"), days, QString()});
     t->setColumnHidden(3, true);
     t->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // The days column is as wide as its caption reads.
+    t->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     t->header()->setStretchLastSection(false);
     t->setColumnWidth(0, 200);
     return t;

@@ -64,6 +64,12 @@ void TQuesGridView::SetGrid(TQuesGrid *grid)
             recomputeHeights();
             viewport()->update();
         });
+        // One cell: only its row's height can change (none for the hidden cells).
+        connect(grid, &TQuesGrid::CellChanged, this, [this](int row, int col) {
+            if (col == TQuesGrid::ColText || col == TQuesGrid::ColModality)
+                recomputeRow(row);
+            viewport()->update();
+        });
         connect(grid, &TQuesGrid::CurrentChanged, this, [this](int row, int) {
             ensureVisible(row);
             viewport()->update();
@@ -125,22 +131,39 @@ void TQuesGridView::recomputeHeights()
     m_tops.resize(rows + 1);
     m_tops[0] = 0;
     const QFontMetrics fm(font());
+    for (int r = 0; r < rows; ++r)
+        m_tops[r + 1] = m_tops[r] + heightOf(r, fm);
+    updateScrollBar();
+    placeEditor();
+}
+
+int TQuesGridView::heightOf(int row, const QFontMetrics &fm) const
+{
+    const QString text = m_grid->Cell(TQuesGrid::ColText, row);
+    if (m_grid->IsHead(row) || text.isEmpty())
+        return DefaultRowHeight;
     const int width = TextWidth() - 2 - (m_boxMode != BoxNone ? BoxSize : 0);
-    for (int r = 0; r < rows; ++r) {
-        int h = DefaultRowHeight;
-        const QString text = m_grid->Cell(TQuesGrid::ColText, r);
-        if (!m_grid->IsHead(r) && !text.isEmpty()) {
-            int needed = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, part(text, DrawnChars)).height();
-            // A long modality beside a short text is read whole as well.
-            const QString modality = m_grid->Cell(TQuesGrid::ColModality, r);
-            if (m_modalityWidth > 0 && !modality.isEmpty())
-                needed = std::max(needed, fm.boundingRect(QRect(0, 0, m_modalityWidth - 2, 100000), Qt::TextWordWrap,
-                                                          part(modality, DrawnChars))
-                                              .height());
-            h = std::clamp(needed + 2, DefaultRowHeight, 5 * DefaultRowHeight);
-        }
-        m_tops[r + 1] = m_tops[r] + h;
+    int needed = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, part(text, DrawnChars)).height();
+    // A long modality beside a short text is read whole as well.
+    const QString modality = m_grid->Cell(TQuesGrid::ColModality, row);
+    if (m_modalityWidth > 0 && !modality.isEmpty())
+        needed = std::max(needed, fm.boundingRect(QRect(0, 0, m_modalityWidth - 2, 100000), Qt::TextWordWrap,
+                                                  part(modality, DrawnChars))
+                                      .height());
+    return std::clamp(needed + 2, DefaultRowHeight, 5 * DefaultRowHeight);
+}
+
+void TQuesGridView::recomputeRow(int row)
+{
+    if (!m_grid || m_tops.size() != m_grid->RowCount() + 1 || row < 0 || row >= m_grid->RowCount()) {
+        recomputeHeights();
+        return;
     }
+    const int delta = heightOf(row, QFontMetrics(font())) - RowHeight(row);
+    if (delta == 0)
+        return;
+    for (qsizetype r = row + 1; r < m_tops.size(); ++r)
+        m_tops[r] += delta;
     updateScrollBar();
     placeEditor();
 }
@@ -210,6 +233,9 @@ void TQuesGridView::resizeEvent(QResizeEvent *e)
 {
     QAbstractScrollArea::resizeEvent(e);
     recomputeHeights();
+    // A grid filled before its window was laid out shows its current row whole.
+    if (m_grid)
+        ensureVisible(m_grid->Row());
 }
 
 void TQuesGridView::scrollContentsBy(int, int)
@@ -286,6 +312,8 @@ void TQuesGridView::paintEvent(QPaintEvent *)
                 inner.setRight(inner.right() - BoxSize);
                 const QString code = m_grid->Cell(TQuesGrid::ColCode, r);
                 const QRect box(cell.right() - BoxSize, cell.top() + 1, BoxSize - 1, std::min(BoxSize, cell.height() - 2));
+                // The box has its own pen and font; the cell's text keeps the row's.
+                p.save();
                 if (m_boxMode == BoxState) {
                     const QColor c = FollowUp::StateColour(FollowUp::StateOf(code));
                     if (c.isValid()) {
@@ -302,6 +330,7 @@ void TQuesGridView::paintEvent(QPaintEvent *)
                     p.setPen(Qt::red);
                     p.drawText(box, Qt::AlignCenter, code);
                 }
+                p.restore();
             }
             if (onFixed)
                 p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, part(text, DrawnChars));
@@ -505,6 +534,10 @@ QString TQuesGridView::HintAt(const QPoint &pos) const
     const int col = ColumnAt(pos.x()) == TQuesGrid::ColModality ? int(TQuesGrid::ColModality) : int(TQuesGrid::ColText);
     if (col == TQuesGrid::ColModality && m_grid->IsHead(row))
         return {};
+    // Over the state box: the state's name.
+    if (m_boxMode == BoxState && col == TQuesGrid::ColText && !m_grid->IsHead(row)
+        && pos.x() > CellRect(row, col).right() - BoxSize)
+        return FollowUp::StateName(FollowUp::StateOf(m_grid->Cell(TQuesGrid::ColCode, row)));
     return StripMarkup(part(m_grid->Cell(col, row), HintChars));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QVector>
 
@@ -101,6 +102,9 @@ protected:
 
 private:
     void recomputeHeights();
+    // After one row's cells changed.
+    void recomputeRow(int row);
+    int heightOf(int row, const QFontMetrics &fm) const;
     void updateScrollBar();
     void ensureVisible(int row);
     void openEditor(int col);

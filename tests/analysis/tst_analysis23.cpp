@@ -210,6 +210,8 @@ private slots:
         QVERIFY(!a.ChooseFunction(1));
         QCOMPARE(a.Analyse3(), before);
         QCOMPARE(sink.texts(), QStringList{u"Изменить функцию?\r(Все предыдущие данные будут утеряны)"_s});
+        // The question discards the grid: Enter must not.
+        QCOMPARE(sink.entries.first().defaultButton, MB_No);
         QVERIFY(a.ChooseFunction(1));
         QCOMPARE(a.CurrentFunction(), 1);
         QCOMPARE(grid.SectionCount(), 1);

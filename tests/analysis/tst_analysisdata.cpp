@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -244,20 +245,25 @@ private slots:
     void notInstalledCombinations_data()
     {
         QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("damaged"); // present, but random bytes
         QTest::addColumn<bool>("notInstalled");
         const QStringList all = {QStringLiteral("analyse_sinc.ini"), QStringLiteral("analyse1.ini"),
                                  QStringLiteral("analyse2.ini"), QStringLiteral("analyse3.ini")};
-        QTest::newRow("all") << all << false;
-        QTest::newRow("no links") << all.mid(1) << true;
-        QTest::newRow("no analyse1") << QStringList{all[0], all[2], all[3]} << true;
-        QTest::newRow("no analyse2") << QStringList{all[0], all[1], all[3]} << true;
-        QTest::newRow("analyse1 without analyse3") << QStringList{all[0], all[1], all[2]} << true;
-        QTest::newRow("none") << QStringList{} << true;
+        QTest::newRow("all") << all << QStringList() << false;
+        QTest::newRow("no links") << all.mid(1) << QStringList() << true;
+        QTest::newRow("no analyse1") << QStringList{all[0], all[2], all[3]} << QStringList() << true;
+        QTest::newRow("no analyse2") << QStringList{all[0], all[1], all[3]} << QStringList() << true;
+        QTest::newRow("analyse1 without analyse3") << QStringList{all[0], all[1], all[2]} << QStringList() << true;
+        QTest::newRow("none") << QStringList{} << QStringList() << true;
+        // A file that yields no item is as good as missing.
+        for (int i = 1; i <= 3; ++i)
+            QTest::addRow("analyse%d random bytes", i) << all << QStringList{all[i]} << true;
     }
 
     void notInstalledCombinations()
     {
         QFETCH(QStringList, present);
+        QFETCH(QStringList, damaged);
         QFETCH(bool, notInstalled);
         QTemporaryDir dir;
         const QHash<QString, QByteArray> contents = {
@@ -265,8 +271,16 @@ private slots:
             {QStringLiteral("analyse1.ini"), cp(QStringLiteral("B00Sepia\r\nB01Безразличие"))},
             {QStringLiteral("analyse2.ini"), cp(QStringLiteral("m=утром-1\r\nmi=псора\r\nup=функциональный"))},
             {QStringLiteral("analyse3.ini"), cp(QStringLiteral("Пищеварительная: усвоение"))}};
-        for (const QString &name : present)
-            writeScrambled(dir.path(), name, contents[name]);
+        QRandomGenerator random(26);
+        for (const QString &name : present) {
+            QByteArray bytes = contents[name];
+            if (damaged.contains(name)) {
+                bytes.resize(64 * 1024);
+                for (char &c : bytes)
+                    c = char(random.bounded(256));
+            }
+            writeScrambled(dir.path(), name, bytes);
+        }
         RecordingSink sink;
         TAnalysisData data;
         int notified = 0;
@@ -285,8 +299,12 @@ private slots:
                                         QStringLiteral("Загрузка данных... Анализ - Помощь"),
                                         QStringLiteral("Загрузка данных... Контроль - Помощь")}));
         // What was present is loaded, reachable or not.
-        QCOMPARE(data.Materia.TopCount(), present.contains(QStringLiteral("analyse1.ini")) ? 1 : 0);
-        QCOMPARE(data.Functions.ListPim.size(), present.contains(QStringLiteral("analyse3.ini")) ? 1 : 0);
+        const auto loaded = [&](const char *name) {
+            return present.contains(QLatin1String(name)) && !damaged.contains(QLatin1String(name)) ? 1 : 0;
+        };
+        QCOMPARE(data.Materia.TopCount(), loaded("analyse1.ini"));
+        QCOMPARE(data.Functions.ListPim.size(), loaded("analyse3.ini"));
+        QCOMPARE(data.Modalities.ListUP.size(), loaded("analyse2.ini"));
         QCOMPARE(data.Links.Vester().size(), present.contains(QStringLiteral("analyse_sinc.ini")) ? 1 : 0);
         // No plain copy is left beside the scrambled files.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.ini"), QStringLiteral("*.rtf")}, QDir::Files),

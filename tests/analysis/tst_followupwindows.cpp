@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -78,6 +79,80 @@ class TestFollowUpWindows : public QObject
     Q_OBJECT
 
 private slots:
+    // The follow-up grids' boxes: the text beside a code box keeps the row's
+    // pen and font, a selected row's text stays in the highlight's text
+    // colour after a state box, and the tooltip over a state box names it.
+    void boxesDrawnBesideTheText_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("code") << int(TQuesGridView::BoxCode);
+        QTest::newRow("state") << int(TQuesGridView::BoxState);
+    }
+    void boxesDrawnBesideTheText()
+    {
+        QFETCH(int, mode);
+        TQuesGrid grid;
+        const QString text = u"ЖЖЖЖЖЖЖЖЖЖЖЖ ЖЖЖЖЖЖЖЖЖЖЖЖ"_s;
+        grid.SectionsToGrid({text + u"/Исчез/\r\n"_s + text + u"/Появился/"_s}, true);
+        grid.SetCell(TQuesGrid::ColCode, 1, mode == TQuesGridView::BoxCode ? u"Lп"_s : u"Исчез"_s);
+        grid.SetCell(TQuesGrid::ColCode, 2, mode == TQuesGridView::BoxCode ? u"Sf"_s : u"Появился"_s);
+        TQuesGridView view;
+        view.SetGrid(&grid);
+        view.SetBoxMode(TQuesGridView::BoxMode(mode));
+        view.resize(420, 200);
+        view.show();
+        grid.Select(2);
+        const QImage shot = view.viewport()->grab().toImage();
+        const QPalette pal = view.palette();
+        // Counts the pixels of a row's text part (the box left out) near a colour.
+        const auto count = [&](int row, const QColor &c) {
+            const QRect cell = view.CellRect(row, TQuesGrid::ColText).adjusted(2, 2, -TQuesGridView::BoxSize - 2, -2);
+            int n = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor p = shot.pixelColor(x, y);
+                    n += qAbs(p.red() - c.red()) + qAbs(p.green() - c.green()) + qAbs(p.blue() - c.blue()) < 60;
+                }
+            return n;
+        };
+        const QColor ink = pal.color(QPalette::Text);
+        QVERIFY(count(1, ink) > 20);
+        QCOMPARE(count(1, Qt::red), 0);
+        // The selected row: its text in the highlight's text colour, none in black.
+        QVERIFY(count(2, pal.color(QPalette::HighlightedText)) > 20);
+        QCOMPARE(count(2, Qt::black), 0);
+        shoot(&view, u"followup-grid-boxes-"_s + QString::number(mode));
+
+        // The tooltip over the box names the state; over the text, the text.
+        const QRect cell = view.CellRect(1, TQuesGrid::ColText);
+        const QPoint overBox(cell.right() - 4, cell.top() + 4);
+        QCOMPARE(view.HintAt(QPoint(cell.left() + 4, cell.top() + 4)), text);
+        QCOMPARE(view.HintAt(overBox), mode == TQuesGridView::BoxState ? u"Исчез"_s : text);
+        grid.SetCell(TQuesGrid::ColCode, 1, QString());
+        QCOMPARE(view.HintAt(overBox), mode == TQuesGridView::BoxState ? u"Не определено"_s : text);
+    }
+
+    // The control lists show their days column's caption whole.
+    void controlDaysColumnReadsWhole()
+    {
+        TAnalysisData data;
+        TFormAnalyseCtrl ctrl(data);
+        ctrl.show();
+        for (QTreeWidget *list : {ctrl.ListCtrl1, ctrl.ListCtrl3, ctrl.ListCtrl4}) {
+            for (int page = 0; page < ctrl.PageControl->count(); ++page)
+                if (ctrl.PageControl->widget(page)->isAncestorOf(list))
+                    ctrl.PageControl->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            QHeaderView *h = list->header();
+            const QString caption = list->headerItem()->text(2);
+            QVERIFY(caption.contains(u"Появление через N дней"_s));
+            QVERIFY2(h->sectionSize(2) >= h->fontMetrics().horizontalAdvance(caption),
+                     qPrintable(u"%1 < %2"_s.arg(h->sectionSize(2)).arg(h->fontMetrics().horizontalAdvance(caption))));
+            QVERIFY(h->sectionSize(1) > 100);
+        }
+        shoot(&ctrl, u"followup-control1-columns"_s);
+    }
+
     void analyses2And3OnTheDemo()
     {
         RecordingSink sink;
@@ -137,7 +212,8 @@ private slots:
         form.PageControl->setCurrentIndex(TFormAnalyse::PageAnalysis3);
         QVERIFY(form.ListPim->count() == 8);
         sink.answers = {MB_Yes};
-        form.ListPim->setCurrentRow(0);
+        QTest::mouseClick(form.ListPim->viewport(), Qt::LeftButton, {},
+                          form.ListPim->visualItemRect(form.ListPim->item(0)).center());
         QCOMPARE(form.Analysis3().CurrentFunction(), 0);
         TQuesGrid *pim = form.GridPim();
         QVERIFY(pim->SectionCount() >= 1);

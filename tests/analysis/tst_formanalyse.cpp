@@ -412,6 +412,8 @@ private slots:
         data.ShowNotInstalled();
         TQuesGrid ques;
         ques.LoadField(u"Тревога"_s);
+        // The visit's grid carries the modality records with its rows.
+        ques.SetSymptomColumn(TQuesGrid::ColCode, {u"от холода//"_s});
         TAnalysisFields fields;
         fields.Analyse2 = {u"от холода//"_s};
         fields.Analyse2Sk = {u"псора/№ 1|1|0||+"_s};
@@ -432,6 +434,193 @@ private slots:
         QCOMPARE(ques.Cell(TQuesGrid::ColText, 1), u"Тревога днем"_s);
         QCOMPARE(fields.Analyse2, TDinArray{u"от холода//"_s});
         QCOMPARE(fields.Analyse2Sk, TDinArray{u"псора/№ 1|1|0||+"_s});
+        // The window cannot show the records, so it leaves them as they came.
+        QCOMPARE(ques.SymptomColumn(TQuesGrid::ColCode).value(0), u"от холода//"_s);
+    }
+
+    // What is not edited is written back as it was read; typed notes never
+    // turn a "\n" of their own into a line break.
+    void untouchedFieldsWrittenAsRead_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("typed"); // null: the notes are not edited
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("reread");
+        QTest::newRow("untouched, an empty line") << u"a\\n\\nb"_s << QString() << u"a\\n\\nb"_s << u"a\n\nb"_s;
+        QTest::newRow("untouched, a trailing break") << u"a\\n"_s << QString() << u"a\\n"_s << u"a"_s;
+        QTest::newRow("typed backslash n") << QString() << u"C:\\new\nпапка \\\\n"_s << u"C:new\\nпапка n"_s
+                                           << u"C:new\nпапка n"_s;
+    }
+    void untouchedFieldsWrittenAsRead()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QString, reread);
+        RecordingSink sink;
+        TAnalysisData data;
+        data.Modalities.LoadText(kLists);
+        data.Links.LoadText(u"aVesterQuesPartsSinc=[1]Общее||\r\n"_s);
+        TFormAnalyse form(data);
+        TQuesGrid ques;
+        ques.LoadField(u"боль/хуже ночью/утром"_s);
+        const QString quesBefore = ques.FieldText();
+        TAnalysisFields fields;
+        fields.QuesVester = {u"жар/к вечеру/днем\r\nозноб"_s};
+        fields.AddedText = added;
+        form.LoadAnalysis(ques, fields, 1);
+        if (!typed.isNull())
+            form.MemoAdded->setPlainText(typed);
+        form.SaveAnalysis(ques, fields);
+        QCOMPARE(fields.AddedText, written);
+        QCOMPARE(fields.QuesVester, TDinArray{u"жар/к вечеру/днем\r\nозноб"_s});
+        QCOMPARE(ques.FieldText(), quesBefore);
+        QVERIFY(quesBefore.startsWith(u"боль/хуже ночью/утром|"_s));
+        form.LoadAnalysis(ques, fields, 1);
+        QCOMPARE(form.MemoAdded->toPlainText(), reread);
+    }
+
+    // The command bars of pages 2 and 3 show every command, also in the
+    // smallest window (none hidden behind the bar's extension button).
+    void extendedGridBarsShowEveryCommand()
+    {
+        RecordingSink sink;
+        TAnalysisData data;
+        data.Modalities.LoadText(kLists);
+        TFormAnalyse form(data);
+        TQuesGrid ques;
+        TAnalysisFields fields;
+        form.LoadAnalysis(ques, fields, 1);
+        activate(&form);
+        for (const QSize size : {form.size(), form.minimumSizeHint().expandedTo(form.minimumSize())}) {
+            form.resize(size);
+            for (const int page : {int(TFormAnalyse::PageAnalysis2), int(TFormAnalyse::PageAnalysis3)}) {
+                form.PageControl->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                QToolBar *bar = page == TFormAnalyse::PageAnalysis2 ? form.ToolBarQues101 : form.ToolBarQues201;
+                for (QAction *a : bar->actions()) {
+                    QWidget *w = bar->widgetForAction(a);
+                    QVERIFY2(w && w->isVisible(), qPrintable(a->text()));
+                }
+                shoot(&form, u"analysis-page%1-bar"_s.arg(page + 1));
+            }
+        }
+    }
+
+    // The window opens with the visit's current questioning row whole in view.
+    void currentRowInViewOnOpening()
+    {
+        RecordingSink sink;
+        TAnalysisData data;
+        data.Modalities.LoadText(kLists);
+        TFormAnalyse form(data);
+        TQuesGrid ques;
+        TDinArray sections;
+        for (int s = 0; s < 34; ++s) {
+            QStringList lines;
+            for (int i = 0; i < 6; ++i)
+                lines << u"Симптом %1 раздела %2, длинный, чтобы в узкой колонке занять несколько строк"_s.arg(i).arg(s);
+            sections << lines.join(u"\r\n"_s);
+        }
+        ques.SectionsToGrid(sections);
+        const int current = ques.RowCount() - 10;
+        QVERIFY(ques.Select(current));
+        TAnalysisFields fields;
+        form.LoadAnalysis(ques, fields, 1);
+        activate(&form);
+        QCOMPARE(form.Grid()->Row(), current);
+        const QRect cell = form.StringGridQues0->CellRect(current, TQuesGrid::ColText);
+        QVERIFY2(form.StringGridQues0->viewport()->rect().contains(cell),
+                 qPrintable(u"%1,%2 %3x%4 in %5"_s.arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height())
+                                .arg(form.StringGridQues0->viewport()->height())));
+    }
+
+    // A double click on a result row (also on its grade picture) goes to
+    // the symptom in " Симптомы" of the remedy already shown.
+    void doubleClickGoesToTheSymptom_data()
+    {
+        QTest::addColumn<int>("x"); // -1: the text
+        QTest::newRow("text") << -1;
+        QTest::newRow("grade picture") << TAnalysisList::PictureA + 4;
+    }
+    void doubleClickGoesToTheSymptom()
+    {
+        QFETCH(int, x);
+        RecordingSink sink;
+        TAnalysisData data;
+        data.Modalities.LoadText(kLists);
+        data.Materia.LoadText(u"B10Arnica\r\nB11ПСИХИКА\r\nN01Бессонница\r\nB01Ушибленность\r\nB10Belladonna\r\n"
+                              u"B01Внезапность\r\n"_s);
+        TFormAnalyse form(data);
+        TQuesGrid ques;
+        TAnalysisFields fields;
+        fields.Analyse1 = {u"0*2/1/0"_s};
+        form.LoadAnalysis(ques, fields, 1);
+        activate(&form);
+        form.PageControl->setCurrentIndex(TFormAnalyse::PageAnalysis2);
+        TAnalysisList *bold = form.ListRes[0];
+        QCOMPARE(rowsOf(bold), (QStringList{u"ПСИХИКА"_s, u"+Ушибленность"_s}));
+        form.List2->setCurrentRow(0);
+        const QRect r = bold->visualItemRect(bold->item(1));
+        QTest::mouseDClick(bold->viewport(), Qt::LeftButton, {},
+                           QPoint(x < 0 ? r.center().x() : r.left() + x, r.center().y()));
+        QCOMPARE(form.List1->currentRow(), 0);
+        QCOMPARE(form.List2->count(), 3);
+        QCOMPARE(form.List2->currentRow(), 2);
+        QCOMPARE(rowsOf(form.ListRes[0]).value(1), u"+Ушибленность"_s);
+    }
+
+    // Opening page 3 of a visit without a chosen function, walking it with
+    // the keyboard and saving changes nothing; only the user's own choice
+    // asks, and Enter on that question keeps the grid.
+    void functionChangesOnlyOnTheUsersChoice()
+    {
+        RecordingSink sink;
+        TAnalysisData data;
+        data.Modalities.LoadText(kLists);
+        data.Links.LoadText(u"aPimQuesParts1Sinc=[1]Сон||\r\naPimQuesParts2Sinc=[1]Дыхание||\r\n"_s);
+        data.Functions.LoadText(u"Пищеварительная: желудок\r\nКожная: кожа\r\n"_s);
+        TFormAnalyse form(data);
+        TQuesGrid ques;
+        TAnalysisFields fields;
+        fields.QuesPim = {u"Кашель ночью\r\nОдышка"_s};
+        fields.Analyse3 = {u"-1?1|2|0"_s, u"0|0|0"_s};
+        const TAnalysisFields stored = fields;
+        form.LoadAnalysis(ques, fields, 1);
+        activate(&form);
+        form.PageControl->setCurrentIndex(TFormAnalyse::PageAnalysis3);
+        // Each function: its title (bold) on a line of its own, the description below.
+        QCOMPARE(form.ListPim->item(1)->text(), u"Кожная"_s);
+        QCOMPARE(form.ListPim->item(1)->data(TAnalysisList::DescriptionRole).toString(), u"кожа"_s);
+        QVERIFY(form.ListPim->visualItemRect(form.ListPim->item(1)).height()
+                >= 2 * QFontMetrics(form.ListPim->font()).height());
+        shoot(&form, u"analysis-page3-functions"_s);
+        form.ListPim->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Home, Qt::Key_End})
+            QTest::keyClick(form.ListPim, key);
+        QVERIFY2(sink.entries.isEmpty(), qPrintable(sink.texts().join(u'\n')));
+        QCOMPARE(form.Analysis3().CurrentFunction(), -1);
+        form.SaveAnalysis(ques, fields);
+        QCOMPARE(fields.QuesPim, stored.QuesPim);
+        QCOMPARE(fields.Analyse3, stored.Analyse3);
+
+        // A click asks, "Нет" the default: Enter keeps everything.
+        clickRow(form.ListPim, 1);
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(sink.entries.first().defaultButton, MB_No);
+        QCOMPARE(form.Analysis3().CurrentFunction(), -1);
+        QCOMPARE(form.ListPim->currentRow(), -1);
+        // "Да" changes the function; keys on the list then choose as well.
+        sink.answers = {MB_Yes};
+        clickRow(form.ListPim, 1);
+        QCOMPARE(form.Analysis3().CurrentFunction(), 1);
+        sink.clear();
+        sink.answers = {MB_Yes};
+        form.ListPim->setFocus();
+        QTest::keyClick(form.ListPim, Qt::Key_Up);
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(form.Analysis3().CurrentFunction(), 0);
     }
 
     void complexCommandsWarn()

@@ -110,9 +110,10 @@ private slots:
         QTest::newRow("text and modality, semicolons kept")
             << QStringLiteral("боль; жгучая/хуже ночью\\n/только модальность") + tail1
             << split("*:Психика:руб 1,1:боль; жгучая,2:,*:Головокружение:руб 1,1:,*:Голова:руб 1") << QString();
-        QTest::newRow("a third field is dropped")
-            << QStringLiteral("a/b/c") + tail1 << split("*:Психика:руб 1,1:a,*:Головокружение:руб 1,1:,*:Голова:руб 1,1:")
-            << QStringLiteral("a/b") + tail1;
+        // Parts the grid has no cell for come back as they were read.
+        QTest::newRow("a third field is kept")
+            << QStringLiteral("a/b/c\\nd//e/") + tail1
+            << split("*:Психика:руб 1,1:a,2:d,*:Головокружение:руб 1,1:,*:Голова:руб 1") << QString();
         QTest::newRow("more sections than the template are kept")
             << QStringLiteral("a") + tail1 + QStringLiteral("|last|extra|more\\nlines|")
             << split("*:Психика:руб 1,1:a,*:Головокружение:руб 1,1:,*:Голова:руб 1,1:") << QString();
@@ -167,6 +168,29 @@ private slots:
         copy.CopyGrid(g);
         QCOMPARE(copy.SymptomColumn(TQuesGrid::ColCode), g.SymptomColumn(TQuesGrid::ColCode));
         QCOMPARE(copy.FieldText(true), g.FieldText(true));
+    }
+
+    // A line holding more "/" than the grid has cells for is written back as
+    // read until its row is edited, also after the row moved or was copied.
+    void extraPartsKeptUntilEdited()
+    {
+        TQuesGrid g;
+        g.SectionsToGrid({QStringLiteral("a/b/c\r\nd/e/f/g")});
+        g.Select(1);
+        QVERIFY(g.MoveRowDown());
+        QCOMPARE(g.GridToSections().value(0), QStringLiteral("d/e/f/g\r\na/b/c"));
+        TQuesGrid other(TQuesGrid::TagFixed);
+        QCOMPARE(other.CopyRowBetweenGrids(g, 2, 2), 3);
+        QCOMPARE(other.GridToSections().value(1), QStringLiteral("a/b/c"));
+        QVERIFY(g.SetEditedText(1, TQuesGrid::ColModality, QStringLiteral("e2")));
+        QVERIFY(g.SetEditedText(2, TQuesGrid::ColText, QStringLiteral("a2")));
+        QCOMPARE(g.GridToSections().value(0), QStringLiteral("d/e2\r\na2/b"));
+        // In state mode the line counts as read only while text, code and extra match.
+        TQuesGrid s;
+        s.SectionsToGrid({QStringLiteral("x/1/2/3")}, true);
+        QCOMPARE(s.GridToSections(true).value(0), QStringLiteral("x/1/2/3"));
+        s.SetCell(TQuesGrid::ColCode, 1, QStringLiteral("4"));
+        QCOMPARE(s.GridToSections(true).value(0), QStringLiteral("x/4/2"));
     }
 
     void cleaning()

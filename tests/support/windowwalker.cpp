@@ -193,6 +193,17 @@ MsgButton WindowWalker::show(MsgKind kind, const QString &caption, const QString
     return pressed;
 }
 
+MsgButton WindowWalker::ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                            MsgButton defaultButton)
+{
+    if (m_answers == Answers::Random || !(buttons & defaultButton))
+        return show(kind, caption, text, buttons);
+    static const char16_t *kinds[] = {u"error", u"warning", u"info", u"confirm"};
+    boxes << QString::fromUtf16(kinds[int(kind)]) + u" \""_s + caption + u"\": "_s + text + u" -> "_s +
+                 buttonName(defaultButton);
+    return defaultButton;
+}
+
 void WindowWalker::record(const QString &event)
 {
     events << event;

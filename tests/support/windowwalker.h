@@ -80,6 +80,9 @@ public:
     void Key(QWidget *w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString());
 
     MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) override;
+    // A question with its own default: the no-edit walk gives that (Enter).
+    MsgButton ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                  MsgButton defaultButton) override;
 
     // Everything sent and answered, in order: printed when a walk fails.
     QStringList events;
