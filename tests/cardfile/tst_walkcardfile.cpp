@@ -542,11 +542,10 @@ void TestWalkCardfile::walk()
     QVERIFY2(told(homeChanges.isEmpty(), homeChanges.join(u'\n'), walker), "written outside the program folder");
     QStringList changes = CompareSnapshots(before, after);
     if (!monkey) {
-        // A fault of this window is being mended elsewhere: the analysis
-        // window's page 3 chooses a function on entering it.
-        const QString all = changes.join(u'\n');
-        if (window == u"analysis"_s && all.contains(u"ANALYSE3="_s))
-            QEXPECT_FAIL("", "page 3 chooses a function on entering it", Continue);
+        // Left open: the analysis window saves an empty analysis 3 with no
+        // function chosen as "-1?".
+        if (window == u"analysis"_s && changes.join(u'\n').contains(u"ANALYSE3=-1?"_s))
+            QEXPECT_FAIL("", "an empty analysis 3 is saved as \"-1?\"", Continue);
         QVERIFY2(told(changes.isEmpty(), u"files changed by the no-edit walk:\n"_s + changes.join(u'\n'), walker),
                  "files changed by the no-edit walk");
         return;
