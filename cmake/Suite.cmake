@@ -24,10 +24,12 @@ function(suite_ui_library name)
   target_link_libraries(${name} PUBLIC suite_flags Qt6::Widgets ${A_LIBS})
 endfunction()
 
-# suite_test(name SOURCES ... LIBS ... [WIDGETS]): a QtTest executable run by CTest.
-# Widget tests run on the offscreen platform.
+# suite_test(name SOURCES ... LIBS ... [GROUPS g1 g2 ...]): a QtTest executable run by CTest.
+# Widget tests run on the offscreen platform. With GROUPS the program is
+# registered once per group (name_g1 runs "name g1", a test function or a
+# list of them), so that ctest -j runs the groups side by side.
 function(suite_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;GROUPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE suite_flags Qt6::Test ${A_LIBS})
@@ -35,15 +37,28 @@ function(suite_test name)
     SUITE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     SUITE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
     SUITE_BIN_DIR="${SUITE_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  set(tests)
+  if(A_GROUPS)
+    foreach(group ${A_GROUPS})
+      string(REPLACE " " ";" functions "${group}")
+      list(GET functions 0 first)
+      add_test(NAME ${name}_${first} COMMAND ${name} ${functions})
+      list(APPEND tests ${name}_${first})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
+  endif()
   # Each test program gets a temp folder of its own: the programs keep their
   # plain copies and lock files in one per-user folder under it, and tests
   # running side by side (ctest -j) must not delete each other's files.
-  set(tmp ${CMAKE_BINARY_DIR}/testtmp/${name})
-  file(MAKE_DIRECTORY ${tmp})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TMPDIR=${tmp};QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
-    TIMEOUT 300)
+  foreach(test ${tests})
+    set(tmp ${CMAKE_BINARY_DIR}/testtmp/${test})
+    file(MAKE_DIRECTORY ${tmp})
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TMPDIR=${tmp};QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
+      TIMEOUT 300)
+  endforeach()
 endfunction()
 
 # suite_benchmark(name SOURCES ... LIBS ...): a program that prints name: value lines.

@@ -196,13 +196,28 @@ void TFormAnalyseCtrl::LoadControl(const FollowUp::TFollowUpVisits &visits, int 
 
 void TFormAnalyseCtrl::SaveControl(FollowUp::TFollowUpVisits &visits) const
 {
-    visits.Analyse1Do1 = m_day1->FieldText(true);
+    // The grid gives back every section, empty ones included: a field whose
+    // sections did not change keeps its stored text.
+    const auto sections = [](const QString &text) {
+        QStringList items = text.split(u'|');
+        while (!items.isEmpty() && items.constLast().isEmpty())
+            items.removeLast();
+        return items;
+    };
+    const QString day1 = m_day1->FieldText(true);
+    if (sections(day1) != sections(visits.Analyse1Do1))
+        visits.Analyse1Do1 = day1;
     FollowUp::TControl4 c4;
     c4.Remedy = EditRemedy->text();
     for (int i = 0; i < ListGroups->count(); ++i)
         if (ListGroups->item(i)->checkState() == Qt::Checked)
             c4.Groups << ListGroups->item(i)->text();
-    visits.DailyCtrl4 = FollowUp::EncodeControl4(c4);
+    // A first control left as it opened (the remedy prescribed, no group
+    // ticked) stays unwritten: it opens the same way again.
+    const bool untouched =
+        visits.DailyCtrl4.isEmpty() && c4.Groups.isEmpty() && c4.Remedy == visits.Preps.section(u';', 0, 0);
+    if (!untouched)
+        visits.DailyCtrl4 = FollowUp::EncodeControl4(c4);
     visits.ControlSaved = true;
 }
 

@@ -44,9 +44,17 @@ QString join(const TDinArray &array, QChar separator, bool escaped)
 
 // The stored form: the text as it was when the array is unchanged, so that a
 // trailing separator or an odd line break of a field never changes by a save.
+// Empty entries at the end hold nothing either: a grid that gives back all
+// its (empty) sections leaves an empty field empty.
 QString storedForm(const TDinArray &array, const QString &shown, QChar separator, bool escaped)
 {
-    if (array == split(shown, separator, escaped))
+    const auto trimmed = [](TDinArray items) {
+        while (!items.isEmpty() && items.constLast().isEmpty())
+            items.removeLast();
+        return items;
+    };
+    const TDinArray before = split(shown, separator, escaped);
+    if (array == before || trimmed(array) == trimmed(before))
         return shown;
     return join(array, separator, escaped);
 }
