@@ -5,6 +5,8 @@
 // click on a picture of the grouped list, each with its repaint), against
 // decoding the visit's stored questioning in the same run. Runs offscreen.
 // Prints "name: value" lines; times are medians of several runs.
+#include "benchtiming.h"
+
 #include "analysis/ui/analysislist.h"
 #include "analysis/ui/formanalyse.h"
 #include "analysis/ui/quesgridview.h"
@@ -24,19 +26,6 @@ namespace {
 
 constexpr int Rows = 2000;
 constexpr int Modalities = 40;
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QString lists()
 {
@@ -97,12 +86,12 @@ int main(int argc, char **argv)
     TAnalysisFields fields;
     fields.Analyse2 = analyse2;
 
-    const double decode = medianMs(7, [&] {
+    const double decode = MedianMs(7, [&] {
         TQuesGrid g;
         g.LoadField(stored);
     });
     // Opening: load, show, lay out and paint; the window is hidden between runs.
-    const double open = medianMs(5, [&] {
+    const double open = MedianMs(5, [&] {
         form.LoadAnalysis(ques, fields, 1);
         form.show();
         QApplication::processEvents();
@@ -117,7 +106,7 @@ int main(int argc, char **argv)
     form.Grid()->Select(row);
     QApplication::processEvents();
     int item = 1;
-    const double tick = medianMs(9, [&] {
+    const double tick = MedianMs(9, [&] {
         form.ToggleItem(1, item);
         QApplication::processEvents();
         form.repaint();
@@ -127,7 +116,7 @@ int main(int argc, char **argv)
     int grouped = 0;
     while (grouped < form.ListMRes1->count() && form.ListMRes1->IsHeader(grouped))
         ++grouped;
-    const double picture = medianMs(9, [&] {
+    const double picture = MedianMs(9, [&] {
         form.GroupedClicked(grouped, TAnalysisList::PictureA + 2);
         QApplication::processEvents();
         form.repaint();

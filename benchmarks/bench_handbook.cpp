@@ -3,6 +3,8 @@
 // the program folder, unscrambled in memory, parsed into the four trees and
 // pruned, against reading the same file's bytes. Prints "name: value" lines;
 // times are medians of several runs.
+#include "benchtiming.h"
+
 #include "handbook/model/handbookdata.h"
 
 #include "common/model/cp1251.h"
@@ -20,19 +22,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // 100,000 items over the four sections: a level-1 chapter every 100 items,
 // level-2 articles and level-3 anchors under them, a few excluded.
@@ -82,7 +71,7 @@ int main(int argc, char **argv)
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             return 1;
     }
-    const double read = medianMs(7, [&] {
+    const double read = MedianMs(7, [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         volatile qsizetype n = f.readAll().size();
@@ -92,7 +81,7 @@ int main(int argc, char **argv)
     // The trees live on after each run: the program keeps them to its end,
     // so freeing them is no part of the load.
     std::vector<std::unique_ptr<THandbookData>> loaded;
-    const double load = medianMs(7, [&] {
+    const double load = MedianMs(7, [&] {
         auto data = std::make_unique<THandbookData>();
         data->LoadHandbookData(dir.path());
         nodes = data->Atlas().nodeCount() + data->MedG().nodeCount() + data->MedA().nodeCount()

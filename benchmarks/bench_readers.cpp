@@ -6,6 +6,8 @@
 // pictures against decoding one of them. Prints "name: value" lines;
 // times are medians of several runs, with the plain read of the same file as
 // the baseline.
+#include "benchtiming.h"
+
 #include "readers/model/classification.h"
 #include "readers/model/encyclopedia.h"
 #include "readers/model/readerfilewriter.h"
@@ -30,19 +32,6 @@
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void print(const char *name, double value)
 {
     std::printf("%s: %.3f\n", name, value);
@@ -50,7 +39,7 @@ void print(const char *name, double value)
 
 double readBytesMs(const QString &path)
 {
-    return medianMs(5, [&] {
+    return MedianMs(5, [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         volatile qsizetype n = f.readAll().size();
@@ -89,7 +78,7 @@ void rtfBenchmarks(const QTemporaryDir &dir)
     TEncyclopedia encyclopedia;
     encyclopedia.load(book, dir.filePath(QStringLiteral("none.ndx")));
     qsizetype got = 0;
-    const double scanMs = medianMs(3, [&] {
+    const double scanMs = MedianMs(3, [&] {
         QByteArray rtf;
         QString error;
         encyclopedia.readArticle(0, &rtf, &error);
@@ -107,7 +96,7 @@ void rtfBenchmarks(const QTemporaryDir &dir)
         const QString path = dir.filePath(QStringLiteral("table%1.rtf").arg(sizes[k]));
         writeFile(path, tableRtf(sizes[k]));
         const double tableReadMs = readBytesMs(path);
-        const double parseMs = medianMs(3, [&] {
+        const double parseMs = MedianMs(3, [&] {
             QFile f(path);
             f.open(QIODevice::ReadOnly);
             QTextDocument doc;
@@ -143,12 +132,12 @@ void rtfPictureBenchmarks()
     for (int i = 0; i < 8; ++i)
         rtf += "text\\par{\\pict\\pngblip\\picwgoal4500\\pichgoal3000 " + png.toHex() + "}\\par\n";
     rtf += "}";
-    const double decodeMs = medianMs(3, [&] {
+    const double decodeMs = MedianMs(3, [&] {
         QImage full;
         full.loadFromData(png, "PNG");
     });
     qint64 kept = 0;
-    const double parseMs = medianMs(3, [&] {
+    const double parseMs = MedianMs(3, [&] {
         QTextDocument doc;
         TRtfReader::read(rtf, &doc);
         kept = 0;
@@ -199,16 +188,16 @@ int main(int argc, char **argv)
     out.close();
 
     const int runs = 9;
-    const double readMs = medianMs(runs, [&] {
+    const double readMs = MedianMs(runs, [&] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         volatile qsizetype n = f.readAll().size();
         (void)n;
     });
     TReaderTree tree;
-    const double loadMs = medianMs(runs, [&] { LoadClassification(tree, path); });
+    const double loadMs = MedianMs(runs, [&] { LoadClassification(tree, path); });
     int found = 0;
-    const double searchMs = medianMs(runs, [&] { found = int(tree.findContaining(QStringLiteral("гр")).size()); });
+    const double searchMs = MedianMs(runs, [&] { found = int(tree.findContaining(QStringLiteral("гр")).size()); });
 
     print("icd_nodes", tree.nodeCount());
     print("icd_file_kib", packed.size() / 1024.0);

@@ -1,5 +1,7 @@
 #include "analysis3.h"
 
+#include <algorithm>
+
 #include "functionlist.h"
 #include "quesgrid.h"
 #include "queslinks.h"
@@ -136,6 +138,7 @@ void TAnalysis3::LoadAnalyse3(const TDinArray &quesPim, const TDinArray &analyse
             function = f;
     }
     ResetToFunction(function);
+    m_loaded = analyse3;
     m_grid->SectionsToGrid(quesPim);
     TDinArray records = analyse3;
     if (!records.isEmpty())
@@ -147,6 +150,10 @@ void TAnalysis3::LoadAnalyse3(const TDinArray &quesPim, const TDinArray &analyse
 TDinArray TAnalysis3::Analyse3() const
 {
     TDinArray items = m_grid->SymptomColumn(TQuesGrid::ColExtra);
+    // With no function and no mark there is nothing to store: an analysis
+    // opened and saved untouched keeps its field as it was read.
+    if (m_function < 0 && std::all_of(items.cbegin(), items.cend(), [](const QString &i) { return i.isEmpty(); }))
+        return m_loaded;
     if (!items.isEmpty())
         items.first().prepend(QString::number(m_function) + u'?');
     return items;

@@ -70,6 +70,7 @@ private:
     TQuesGrid *m_grid;
     const TQuesLinks *m_links;
     int m_function = -1;
+    TDinArray m_loaded; // ANALYSE3 as read, given back while no function is chosen and nothing is marked
     bool m_readOnly = false;
     QList<TPimRow> m_all;
     QList<TPimRow> m_marked;

@@ -220,6 +220,26 @@ private slots:
         QCOMPARE(a.Analyse3(), QStringList{u"1?"_s});
     }
 
+    // With no function chosen and nothing marked, saving gives the field back
+    // exactly as it was read (an empty field stayed "-1?" after a save).
+    void untouchedEmptyAnalyse3_data()
+    {
+        QTest::addColumn<QStringList>("analyse3");
+        QTest::newRow("empty") << QStringList{};
+        QTest::newRow("stored without a function") << QStringList{u"-1?"_s};
+    }
+    void untouchedEmptyAnalyse3()
+    {
+        QFETCH(QStringList, analyse3);
+        TQuesLinks links;
+        links.LoadText(kLinks);
+        TQuesGrid grid(TQuesGrid::TagPim);
+        TAnalysis3 a(&grid, &links);
+        a.LoadAnalyse3({}, analyse3);
+        a.RebuildPimLists();
+        QCOMPARE(a.Analyse3(), analyse3);
+    }
+
     void damagedAnalyse3_data()
     {
         QTest::addColumn<QStringList>("analyse3");

@@ -961,9 +961,11 @@ void TestCardfileWindows::complaintKeys()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(rec.GridComplaints->currentRow(), 1);
     QCOMPARE(rec.GridComplaints->item(0, 0)->text(), u"oedema"_s);
-    // Escape outside an edit leaves the window.
+    // Escape outside an edit leaves the window, after asking: it holds a typed complaint.
+    m_sink->answers = {MB_Yes};
     rec.GridComplaints->setFocus();
     QTest::keyClick(rec.GridComplaints, Qt::Key_Escape);
+    QCOMPARE(m_sink->texts(), QStringList{u"Отменить изменения?"_s});
     QCOMPARE(rec.result(), int(QDialog::Rejected));
     QVERIFY(!rec.isVisible());
 }

@@ -165,37 +165,6 @@ const Window *findWindow(const QString &name)
     return nullptr;
 }
 
-QList<quint32> monkeySeeds()
-{
-    const QByteArray env = qgetenv("WALK_SEEDS");
-    if (env.isEmpty())
-        return {1, 2, 3};
-    QList<quint32> out;
-    for (const QByteArray &s : env.split(' '))
-        if (!s.isEmpty())
-            out << s.toUInt();
-    return out;
-}
-
-int monkeySteps()
-{
-    const int n = qEnvironmentVariableIntValue("WALK_STEPS");
-    return n > 0 ? n : 60;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    const QDir base(from);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString target = to + u'/' + base.relativeFilePath(src);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(src, target))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Record)
@@ -303,7 +272,7 @@ private slots:
         QTest::addColumn<int>("seed");
         for (const Window &w : Windows()) {
             if (w.on == Window::Once) {
-                for (quint32 seed : monkeySeeds())
+                for (quint32 seed : MonkeySeeds())
                     QTest::addRow("%s seed %u", w.name, seed) << QString::fromLatin1(w.name) << m_records.value(0)
                                                              << int(seed);
                 continue;
@@ -314,9 +283,9 @@ private slots:
                     on << r;
             if (on.isEmpty())
                 continue;
-            const quint32 first = monkeySeeds().value(0);
+            const quint32 first = MonkeySeeds().value(0);
             int i = 0;
-            for (quint32 seed : monkeySeeds()) {
+            for (quint32 seed : MonkeySeeds()) {
                 const Record &r = on.at((int(seed - first) * 7 + i++) % on.size());
                 QTest::addRow("%s %s %s %s seed %u", w.name, qPrintable(r.fio), qPrintable(r.file), qPrintable(r.date),
                               seed)
@@ -344,12 +313,12 @@ void TestWalkCardfile::initTestCase()
         QVERIFY(QDir().mkpath(m_pristine));
         QVERIFY(QFile::copy(fi.filePath(), m_pristine + u'/' + fi.fileName()));
     }
-    QVERIFY(copyTree(bin.filePath(u"Carts2"_s), m_pristine + u"/Carts2"_s));
+    QVERIFY(CopyFolderTree(bin.filePath(u"Carts2"_s), m_pristine + u"/Carts2"_s));
     // The category files are named after the program.
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     for (const QFileInfo &fi : QDir(m_pristine).entryInfoList({u"rubrica.*"_s}, QDir::Files))
         QVERIFY(QFile::copy(fi.filePath(), m_pristine + u'/' + self + u'.' + fi.suffix()));
-    QVERIFY(copyTree(m_pristine, m_prog));
+    QVERIFY(CopyFolderTree(m_pristine, m_prog));
     m_pristineFiles = SnapshotFolder(m_pristine);
     // Nothing of the walk may land in the home folder.
     qputenv("HOME", QFile::encodeName(m_home));
@@ -449,7 +418,7 @@ void TestWalkCardfile::walk()
                         monkey ? quint32(seed) : 0);
     const auto walkIt = [&](QWidget *target) {
         if (monkey) {
-            walker.Monkey(target, qMax(1, monkeySteps() - int(walker.events.size())));
+            walker.Monkey(target, qMax(1, MonkeySteps() - int(walker.events.size())));
             walker.SaveOrLeave(target);
             return;
         }
@@ -518,7 +487,7 @@ void TestWalkCardfile::walk()
     const bool reached = walker.Run(start, levels);
     // A monkey that closed its window early opens it again on the same
     // record until its steps are spent (or the record no longer opens it).
-    for (int round = 1; monkey && reached && round < 10 && walker.events.size() < monkeySteps(); ++round) {
+    for (int round = 1; monkey && reached && round < 10 && walker.events.size() < MonkeySteps(); ++round) {
         walker.record(u"open again"_s);
         if (!walker.Run(start, levels))
             break;
@@ -542,10 +511,6 @@ void TestWalkCardfile::walk()
     QVERIFY2(told(homeChanges.isEmpty(), homeChanges.join(u'\n'), walker), "written outside the program folder");
     QStringList changes = CompareSnapshots(before, after);
     if (!monkey) {
-        // Left open: the analysis window saves an empty analysis 3 with no
-        // function chosen as "-1?".
-        if (window == u"analysis"_s && changes.join(u'\n').contains(u"ANALYSE3=-1?"_s))
-            QEXPECT_FAIL("", "an empty analysis 3 is saved as \"-1?\"", Continue);
         QVERIFY2(told(changes.isEmpty(), u"files changed by the no-edit walk:\n"_s + changes.join(u'\n'), walker),
                  "files changed by the no-edit walk");
         return;

@@ -32,39 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<quint32> monkeySeeds()
-{
-    const QByteArray env = qgetenv("WALK_SEEDS");
-    if (env.isEmpty())
-        return {1, 2, 3};
-    QList<quint32> out;
-    for (const QByteArray &s : env.split(' '))
-        if (!s.isEmpty())
-            out << s.toUInt();
-    return out;
-}
-
-int monkeySteps()
-{
-    const int n = qEnvironmentVariableIntValue("WALK_STEPS");
-    return n > 0 ? n : 60;
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    const QDir base(from);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        if (QFileInfo(src).isExecutable() && QFileInfo(src).path() == from)
-            continue;  // the programs
-        const QString target = to + u'/' + base.relativeFilePath(src);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(src, target))
-            return false;
-    }
-    return true;
-}
-
 // The rows of a tree model, depth first.
 void collect(QAbstractItemModel *m, const QModelIndex &parent, QList<QPersistentModelIndex> &out)
 {
@@ -134,7 +101,7 @@ class TestWalkKalvor : public QObject
                             monkey ? quint32(seed) : 0);
         const auto walkIt = [&](QWidget *target) {
             if (monkey) {
-                walker.Monkey(target, monkeySteps(), page);
+                walker.Monkey(target, MonkeySteps(), page);
                 if (!page)
                     walker.SaveOrLeave(target);
                 return;
@@ -195,7 +162,7 @@ class TestWalkKalvor : public QObject
                 QTest::addRow("card %s", qPrintable(cards->Card(r)->FileName)) << r << -1;
                 continue;
             }
-            for (quint32 seed : monkeySeeds())
+            for (quint32 seed : MonkeySeeds())
                 QTest::addRow("card %s seed %u", qPrintable(cards->Card(r)->FileName), seed) << r << int(seed);
             break;
         }
@@ -224,7 +191,7 @@ class TestWalkKalvor : public QObject
                 QTest::addRow("fragment %d", r) << r << -1;
                 continue;
             }
-            for (quint32 seed : monkeySeeds())
+            for (quint32 seed : MonkeySeeds())
                 QTest::addRow("fragment %d seed %u", r, seed) << r << int(seed);
             break;
         }
@@ -272,7 +239,7 @@ class TestWalkKalvor : public QObject
                 QTest::addRow("document %d", r) << r << -1;
                 continue;
             }
-            for (quint32 seed : monkeySeeds())
+            for (quint32 seed : MonkeySeeds())
                 QTest::addRow("document %d seed %u", r, seed) << r << int(seed);
             break;
         }
@@ -304,8 +271,8 @@ private slots:
         m_prog = m_tmp.filePath(u"program"_s);
         m_home = m_tmp.filePath(u"home"_s);
         QVERIFY(QDir().mkpath(m_home));
-        QVERIFY(copyTree(QStringLiteral(SUITE_BIN_DIR), m_pristine));
-        QVERIFY(copyTree(m_pristine, m_prog));
+        QVERIFY(CopyFolderTree(QStringLiteral(SUITE_BIN_DIR), m_pristine, true));
+        QVERIFY(CopyFolderTree(m_pristine, m_prog, true));
         qputenv("HOME", QFile::encodeName(m_home));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home + u"/.config"_s));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home + u"/.local/share"_s));
@@ -323,7 +290,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         // The folders the first show makes belong to the pristine folder.
         m_pristineFiles = SnapshotFolder(m_prog);
-        QVERIFY(copyTree(m_prog, m_pristine + u"2"_s));
+        QVERIFY(CopyFolderTree(m_prog, m_pristine + u"2"_s, true));
         m_pristine += u"2"_s;
     }
     void cleanupTestCase() { m_main.reset(); }
@@ -348,7 +315,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("seed");
-        for (quint32 seed : monkeySeeds()) {
+        for (quint32 seed : MonkeySeeds()) {
             QTest::addRow("seminarcard seed %u", seed) << u"seminarcard"_s << int(seed % 3) << int(seed);
             QTest::addRow("favouritetitle seed %u", seed) << u"favouritetitle"_s << 0 << int(seed);
             QTest::addRow("favourites seed %u", seed) << u"favourites"_s << 0 << int(seed);

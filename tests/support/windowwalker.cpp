@@ -611,3 +611,36 @@ void WindowWalker::monkeyStep(QWidget *window, QWidget *area)
     }
     }
 }
+
+bool CopyFolderTree(const QString &from, const QString &to, bool skipPrograms)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        if (skipPrograms && QFileInfo(src).isExecutable() && QFileInfo(src).path() == from)
+            continue;
+        const QString target = to + u'/' + base.relativeFilePath(src);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(src, target))
+            return false;
+    }
+    return true;
+}
+
+QList<quint32> MonkeySeeds()
+{
+    const QByteArray env = qgetenv("WALK_SEEDS");
+    if (env.isEmpty())
+        return {1, 2, 3};
+    QList<quint32> out;
+    for (const QByteArray &s : env.split(' '))
+        if (!s.isEmpty())
+            out << s.toUInt();
+    return out;
+}
+
+int MonkeySteps()
+{
+    const int n = qEnvironmentVariableIntValue("WALK_STEPS");
+    return n > 0 ? n : 60;
+}

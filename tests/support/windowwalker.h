@@ -34,6 +34,14 @@ using FolderSnapshot = QMap<QString, QByteArray>;
 FolderSnapshot SnapshotFolder(const QString &root);
 // "changed: a", "added: b", "removed: c"; empty when both hold the same.
 QStringList CompareSnapshots(const FolderSnapshot &before, const FolderSnapshot &after);
+// Copies every file below from into to. With skipPrograms the executables
+// lying directly in from (the programs of a program folder) stay behind.
+bool CopyFolderTree(const QString &from, const QString &to, bool skipPrograms = false);
+
+// The monkey's seeds: WALK_SEEDS ("1 2 3" when unset); its steps per run:
+// WALK_STEPS (60 when unset).
+QList<quint32> MonkeySeeds();
+int MonkeySteps();
 
 class WindowWalker : public QObject, public MessageSink
 {
