@@ -112,6 +112,13 @@ int main(int argc, char **argv)
         form.repaint();
         item = item % Modalities + 1;
     });
+    // The same tick painting only what the window itself marks as changed,
+    // as it does on screen (the figure above repaints the whole window).
+    const double tickOwn = MedianMs(9, [&] {
+        form.ToggleItem(1, item);
+        QApplication::processEvents();
+        item = item % Modalities + 1;
+    });
     // A click on the class picture of a symptom of the grouped list.
     int grouped = 0;
     while (grouped < form.ListMRes1->count() && form.ListMRes1->IsHeader(grouped))
@@ -126,6 +133,7 @@ int main(int argc, char **argv)
     std::printf("decode_questioning_ms: %.3f\n", decode);
     std::printf("open_analysis_ms: %.3f\n", open);
     std::printf("tick_modality_ms: %.3f\n", tick);
+    std::printf("tick_modality_own_updates_ms: %.3f\n", tickOwn);
     std::printf("click_picture_ms: %.3f\n", picture);
     std::printf("open_over_decode: %.2f\n", open / decode);
     std::printf("tick_over_decode: %.2f\n", tick / decode);
