@@ -12,6 +12,17 @@
 
 namespace {
 
+// The focus frame of the current row, drawn over a selected row after its text.
+void drawFocusFrame(QPainter *painter, const QStyleOptionViewItem &option, const QRect &r, const QColor &background,
+                    const QWidget *list)
+{
+    QStyleOptionFocusRect focus;
+    focus.QStyleOption::operator=(option);
+    focus.rect = r;
+    focus.backgroundColor = background;
+    list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, list);
+}
+
 QRect checkRect(const QRect &row)
 {
     return QRect(row.left() + 2, row.top() + (row.height() - 13) / 2, 13, 13);
@@ -305,13 +316,8 @@ void TAnalysisListDelegate::paintTitled(QPainter *painter, const QStyleOptionVie
     painter->setPen(pal.mid().color());
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     painter->restore();
-    if ((option.state & QStyle::State_HasFocus) && selected) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = r;
-        focus.backgroundColor = pal.highlight().color();
-        m_list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_list);
-    }
+    if ((option.state & QStyle::State_HasFocus) && selected)
+        drawFocusFrame(painter, option, r, pal.highlight().color(), m_list);
 }
 
 void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -415,11 +421,6 @@ void TAnalysisListDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
                           fm.elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
     }
     painter->restore();
-    if ((option.state & QStyle::State_HasFocus) && selected) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = r;
-        focus.backgroundColor = pal.highlight().color();
-        m_list->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, m_list);
-    }
+    if ((option.state & QStyle::State_HasFocus) && selected)
+        drawFocusFrame(painter, option, r, pal.highlight().color(), m_list);
 }
