@@ -12,6 +12,8 @@ PACKAGES=(
   libmpg123-dev libzip-dev libpugixml-dev libsodium-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth
+  # Qt's own Russian texts: standard dialogs, buttons, context menus
+  qt6-translations-l10n
   # scripts/fuzz.sh: clang, libFuzzer with the sanitizer runtimes, llvm-symbolizer
   clang libclang-rt-dev llvm
 )

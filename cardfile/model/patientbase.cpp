@@ -6,6 +6,7 @@
 #include "common/model/messages.h"
 #include "common/model/randomutil.h"
 #include "common/model/safewrite.h"
+#include "common/model/systemerror.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -174,7 +175,7 @@ bool writeAside(const QString &path, QByteArrayView data, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFilePermissions) || f.write(data.data(), data.size()) != data.size()
         || !f.flush()) {
-        *error = f.errorString();
+        *error = FileErrorText(f);
         return false;
     }
 #ifdef Q_OS_WIN
@@ -185,7 +186,7 @@ bool writeAside(const QString &path, QByteArrayView data, QString *error)
     const bool synced = ::fsync(f.handle()) == 0;
 #endif
     if (!synced) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemErrorText(errno);
         return false;
     }
     f.close();
@@ -203,7 +204,7 @@ bool syncFolder(const QString &path, QString *error)
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemErrorText(errno);
         return false;
     }
 #ifdef Q_OS_LINUX
@@ -212,7 +213,7 @@ bool syncFolder(const QString &path, QString *error)
     const bool ok = ::fsync(fd) == 0;
 #endif
     if (!ok)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = SystemErrorText(errno);
     ::close(fd);
     return ok;
 #endif

@@ -3,8 +3,8 @@
 #include "formimportbase.h"
 
 #include "cardfile/model/patientbase.h"
+#include "common/ui/filedialogs.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 
 namespace {
@@ -20,13 +20,13 @@ struct WaitCursor
 
 QString runFileDialog(QWidget *parent, const QString &caption, const QString &start, bool save)
 {
-    QFileDialog dialog(parent, caption, start, kFilter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("dbp"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    TFileRequest request;
+    request.caption = caption;
+    request.start = start;
+    request.filter = kFilter;
+    request.defaultSuffix = QStringLiteral("dbp");
+    request.save = save;
+    return AskFileName(parent, request);
 }
 
 } // namespace

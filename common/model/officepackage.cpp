@@ -1,4 +1,5 @@
 #include "officepackage.h"
+#include "systemerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ bool fail(QString *error, const QString &reason)
 
 QString zipErrorText(zip_error_t *e)
 {
-    return QString::fromLocal8Bit(zip_error_strerror(e));
+    return RussianSystemReason(QString::fromLocal8Bit(zip_error_strerror(e)));
 }
 
 struct ZipCloser
@@ -49,7 +50,7 @@ bool TOfficePackage::Load(const QString &path, QString *error)
     if (info.size() > MaxFileSize)
         return fail(error, QStringLiteral("Файл слишком велик: \"") + path + QStringLiteral("\"."));
     if (!f.open(QIODevice::ReadOnly))
-        return fail(error, f.errorString());
+        return fail(error, FileErrorText(f));
     const QByteArray bytes = f.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
         return fail(error, QStringLiteral("Файл слишком велик: \"") + path + QStringLiteral("\"."));
@@ -86,7 +87,7 @@ bool TOfficePackage::LoadBytes(const QByteArray &bytes, QString *error)
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *rawName = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!rawName)
-            return fail(error, QString::fromLocal8Bit(zip_strerror(za.get())));
+            return fail(error, RussianSystemReason(QString::fromLocal8Bit(zip_strerror(za.get()))));
         const QString name = QString::fromUtf8(rawName);
         if (name.endsWith(u'/'))
             continue;  // a folder entry
@@ -95,12 +96,12 @@ bool TOfficePackage::LoadBytes(const QByteArray &bytes, QString *error)
             return fail(error, QStringLiteral("Недопустимое имя части в архиве: \"") + name + QStringLiteral("\"."));
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(za.get(), zip_uint64_t(i), 0));
         if (!file)
-            return fail(error, name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(za.get())));
+            return fail(error, name + QStringLiteral(": ") + RussianSystemReason(QString::fromLocal8Bit(zip_strerror(za.get()))));
         QByteArray data;
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
             if (n < 0)
-                return fail(error, name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_file_strerror(file.get())));
+                return fail(error, name + QStringLiteral(": ") + RussianSystemReason(QString::fromLocal8Bit(zip_file_strerror(file.get()))));
             if (n == 0)
                 break;
             total += n;
@@ -152,7 +153,7 @@ QByteArray TOfficePackage::Save(QString *error) const
         if (index < 0) {
             if (s)
                 zip_source_free(s);
-            why = QString::fromLocal8Bit(zip_strerror(za));
+            why = RussianSystemReason(QString::fromLocal8Bit(zip_strerror(za)));
             ok = false;
             break;
         }
@@ -167,7 +168,7 @@ QByteArray TOfficePackage::Save(QString *error) const
         return {};
     }
     if (zip_close(za) != 0) {
-        fail(error, QString::fromLocal8Bit(zip_strerror(za)));
+        fail(error, RussianSystemReason(QString::fromLocal8Bit(zip_strerror(za))));
         zip_discard(za);
         zip_source_free(src);
         return {};

@@ -1,6 +1,7 @@
 #include "rtfreader.h"
 
 #include "common/model/cp1251.h"
+#include "common/model/systemerror.h"
 
 #include <QFile>
 #include <QHash>
@@ -1316,7 +1317,7 @@ bool TRtfReader::readFile(const QString &path, QTextDocument *document, QString 
     if (!f.open(QIODevice::ReadOnly)) {
         document->clear();
         if (error)
-            *error = f.errorString();
+            *error = FileErrorText(f);
         return false;
     }
     return read(f.readAll(), document, error);

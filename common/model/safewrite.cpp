@@ -1,5 +1,7 @@
 #include "safewrite.h"
 
+#include "systemerror.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -59,19 +61,19 @@ bool WriteFileAtomic(const QString &path, const QByteArray &data, QString *error
     if (IsSymLink(path))
         return fail(error, SymLinkRefusedText(path));
     if (IsWriteProtected(path))
-        return fail(error, QStringLiteral("Permission denied"));
+        return fail(error, SystemErrorText(EACCES));
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return fail(error, f.errorString());
+        return fail(error, FileErrorText(f));
     // Set on the temporary file, so the new file is never readable by others.
     if (isNew && !f.setPermissions(PrivateFilePermissions)) {
-        const QString reason = f.errorString();
+        const QString reason = FileErrorText(f);
         f.cancelWriting();
         return fail(error, reason);
     }
     if (f.write(data) != data.size()) {
-        const QString reason = f.errorString();
+        const QString reason = FileErrorText(f);
         f.cancelWriting();
         return fail(error, reason);
     }
@@ -84,13 +86,13 @@ bool CommitSaveFile(QSaveFile &file, QString *error)
     // file must stay until all of the new one is known to be on the disk.
     QString reason;
     if (!file.flush())
-        reason = file.errorString();
+        reason = FileErrorText(file);
     else if (::fsync(file.handle()) != 0 && errno != EINVAL)
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = SystemErrorText(errno);
     else if (file.commit())
         return true;
     else
-        return fail(error, file.errorString());
+        return fail(error, FileErrorText(file));
     file.cancelWriting();
     return fail(error, reason);
 }

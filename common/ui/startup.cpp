@@ -5,12 +5,19 @@
 #include "common/model/messages.h"
 #include "common/model/safewrite.h"
 #include "common/model/worktimer.h"
+#include "common/ui/filedialogs.h"
 #include "common/ui/formsplash.h"
 #include "common/ui/messageboxsink.h"
 #include "common/ui/passwordgate.h"
 #include "common/ui/singleinstance.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTranslator>
 #include <QDir>
 #include <QLockFile>
 #include <QLocale>
@@ -43,7 +50,43 @@ bool smokeTest()
 
 int startProgram(QApplication &app, const TProgramStart &start);
 
+// What the smoke test reads to see Qt's texts in Russian: the standard
+// buttons and a text field's context menu, as any window would show them.
+QString qtTextsSample()
+{
+    QStringList texts;
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save
+                         | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    for (const QAbstractButton *b : box.buttons())
+        texts << b->text();
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    for (const QAction *a : menu->actions()) {
+        if (!a->isSeparator())
+            texts << a->text().section(u'\t', 0, 0);
+    }
+    return texts.join(u'|');
+}
+
 } // namespace
+
+int LoadQtTranslations(const QString &folder)
+{
+    // Those the programs show: widgets and dialogs, the sound player's errors,
+    // the web view's context menu.
+    static const char *const catalogues[] = {"qtbase", "qtmultimedia", "qtwebengine"};
+    int loaded = 0;
+    for (const char *name : catalogues) {
+        auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QString::fromLatin1(name), QStringLiteral("_"),
+                             folder)
+            && QCoreApplication::installTranslator(translator.get())) {
+            translator.release();
+            ++loaded;
+        }
+    }
+    return loaded;
+}
 
 void ApplyRussianLocale()
 {
@@ -69,6 +112,8 @@ int StartProgram(int &argc, char **argv, const TProgramStart &start)
     if (!smokeTest())
         SetMessageSink(&g_boxSink);
     ApplyRussianLocale();
+    LoadQtTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    KeepQtDialogStateInMemory();
     // A failure the start-up does not name still ends in a clear message.
     try {
         return startProgram(app, start);
@@ -158,7 +203,8 @@ int startProgram(QApplication &app, const TProgramStart &start)
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     if (smokeTest()) {
         QTimer::singleShot(0, &app, [&app, mainWindow] {
-            std::printf("event loop reached\ncaption: %s\n", mainWindow->windowTitle().toUtf8().constData());
+            std::printf("event loop reached\ncaption: %s\nqt texts: %s\n", mainWindow->windowTitle().toUtf8().constData(),
+                        qtTextsSample().toUtf8().constData());
             app.quit();
         });
     }

@@ -34,6 +34,11 @@ struct TProgramStart
 // The program's entry point: runs the fixed start-up order and the message loop.
 int StartProgram(int &argc, char **argv, const TProgramStart &start);
 
+// Loads Qt's own Russian catalogues (standard dialogs, message-box buttons,
+// text-field context menus, print dialogs) from folder; returns how many
+// were found. Missing ones leave those texts in English and say nothing.
+int LoadQtTranslations(const QString &folder);
+
 // Applies the Russian locale for dates whatever the machine's locale.
 void ApplyRussianLocale();
 

@@ -2,6 +2,7 @@
 
 #include "common/model/messages.h"
 #include "common/model/shellutil.h"
+#include "common/model/systemerror.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -236,7 +237,7 @@ bool TCustomizedWebBrowser::navigateFile(const QString &path, QString *error)
     }
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = FileErrorText(f);
         return false;
     }
     showBytes(f.readAll(), path);

@@ -5,6 +5,7 @@
 #include "common/model/messages.h"
 #include "common/model/safewrite.h"
 #include "common/model/scramblefile.h"
+#include "common/model/systemerror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -155,13 +156,13 @@ bool readWhole(const QString &path, QByteArray *bytes, QString *error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = FileErrorText(f);
         return false;
     }
     *bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error)
-            *error = f.errorString();
+            *error = FileErrorText(f);
         return false;
     }
     return true;

@@ -22,13 +22,13 @@
 #include "common/ui/formdialog.h"
 #include "common/ui/forminsertcd.h"
 #include "common/web/customizedwebbrowser.h"
+#include "common/ui/filedialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -54,14 +54,13 @@ const QString kLoadError = QStringLiteral("Ошибка загрузки дан�
 
 QString defaultSave(QWidget *parent, const QString &title, const QString &name)
 {
-    QFileDialog dialog(parent, title, name, QStringLiteral("Все файлы(*.*) (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setFilter(dialog.filter() | QDir::Hidden);
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    TFileRequest request;
+    request.caption = title;
+    request.start = name;
+    request.filter = QStringLiteral("Все файлы(*.*) (*)");
+    request.save = true;
+    request.showHidden = true;
+    return AskFileName(parent, request);
 }
 
 // The short captions of the action bar, padded with blanks to one width.

@@ -8,6 +8,7 @@
 #include "common/model/messages.h"
 #include "common/model/tempfolder.h"
 #include "common/web/customizedwebbrowser.h"
+#include "common/model/systemerror.h"
 
 #include <QAction>
 #include <QFile>
@@ -141,7 +142,7 @@ void TFormMainPelmar::TreeViewViewChange()
     QFile f(path);
     const QByteArray text = THandbook::pageFileText(m_book->page(node));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size()) {
-        const QString reason = f.errorString();
+        const QString reason = FileErrorText(f);
         f.close();
         f.remove();
         ShowError(QString(), QStringLiteral("Не удалось записать файл \"") + path + QStringLiteral("\": ") + reason);

@@ -4,6 +4,7 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/safewrite.h"
+#include "common/model/systemerror.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ bool ReadCaseFile(const QString &path, QStringList *ids, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
+        *error = failure(u"Ошибка открытия файла: ", path, FileErrorText(f));
         return false;
     }
     if (f.size() > MaxCaseFile) {
@@ -33,7 +34,7 @@ bool ReadCaseFile(const QString &path, QStringList *ids, QString *error)
     // Room for the file as it is, not for the largest one allowed.
     const QByteArray bytes = f.read(qMin(f.size(), MaxCaseFile) + 1);
     if (f.error() != QFileDevice::NoError) {
-        *error = failure(u"Ошибка открытия файла: ", path, f.errorString());
+        *error = failure(u"Ошибка открытия файла: ", path, FileErrorText(f));
         return false;
     }
     *ids = ParseCaseFile(bytes);

@@ -6,11 +6,11 @@
 #include "repertory/model/repertorypage.h"
 
 #include "common/model/messages.h"
+#include "common/ui/filedialogs.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
@@ -25,12 +25,12 @@ namespace {
 
 QString defaultSaveDialog(QWidget *parent, const QString &caption, const QString &filter, const QString &suffix)
 {
-    QFileDialog dialog(parent, caption, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    TFileRequest request;
+    request.caption = caption;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    request.save = true;
+    return AskFileName(parent, request);
 }
 
 bool defaultPrintDialog(QWidget *parent, QPrinter &printer)

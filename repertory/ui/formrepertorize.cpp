@@ -14,10 +14,10 @@
 #include "common/ui/markupdelegate.h"
 #include "common/ui/minimizeprogram.h"
 #include "common/ui/pickdialogs.h"
+#include "common/ui/filedialogs.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -76,17 +76,22 @@ QAction *newAction(QObject *parent, const char *name, const QString &text, const
 
 QString defaultOpen(QWidget *parent, const QString &caption, const QString &start)
 {
-    return QFileDialog::getOpenFileName(parent, caption, start, QStringLiteral("Файл случая (*.dbs)"));
+    TFileRequest request;
+    request.caption = caption;
+    request.start = start;
+    request.filter = QStringLiteral("Файл случая (*.dbs)");
+    return AskFileName(parent, request);
 }
 
 QString defaultSave(QWidget *parent, const QString &caption, const QString &start)
 {
-    QFileDialog dialog(parent, caption, start, QStringLiteral("Файл случая (*.dbs)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("dbs"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
+    TFileRequest request;
+    request.caption = caption;
+    request.start = start;
+    request.filter = QStringLiteral("Файл случая (*.dbs)");
+    request.defaultSuffix = QStringLiteral("dbs");
+    request.save = true;
+    return AskFileName(parent, request);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "common/model/fileutil.h"
 #include "common/model/globalvar.h"
 #include "common/model/shellutil.h"
+#include "common/model/systemerror.h"
 #include "common/model/tempfolder.h"
 #include "common/ui/gridutil.h"
 #include "common/ui/richtextutil.h"
@@ -16,6 +17,9 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +32,45 @@ private slots:
     // The per-user temp folder (plain texts, lock files) is used only when it
     // is a folder of ours that nobody else may enter; otherwise the run gets
     // a fresh private folder and the foreign one is left alone.
+    // The common reasons of the system read in Russian wherever our messages
+    // append them; the rest come as the system words them.
+    void systemReasons_data()
+    {
+        QTest::addColumn<int>("errnum");
+        QTest::addColumn<QString>("russian");
+        QTest::newRow("not found") << ENOENT << QStringLiteral("файл или папка не найдены");
+        QTest::newRow("access") << EACCES << QStringLiteral("доступ запрещён");
+        QTest::newRow("disk full") << ENOSPC << QStringLiteral("на диске нет места");
+        QTest::newRow("read-only") << EROFS << QStringLiteral("файловая система доступна только для чтения");
+        QTest::newRow("is a folder") << EISDIR << QStringLiteral("это папка, а не файл");
+        QTest::newRow("not a folder") << ENOTDIR << QStringLiteral("часть пути не является папкой");
+        QTest::newRow("exists") << EEXIST << QStringLiteral("файл уже существует");
+        QTest::newRow("i/o") << EIO << QStringLiteral("ошибка ввода-вывода");
+        QTest::newRow("long name") << ENAMETOOLONG << QStringLiteral("слишком длинное имя файла");
+        QTest::newRow("other") << EXDEV << QString::fromLocal8Bit(std::strerror(EXDEV));
+    }
+    void systemReasons()
+    {
+        QFETCH(int, errnum);
+        QFETCH(QString, russian);
+        QCOMPARE(SystemErrorText(errnum), russian);
+        const QString english = QString::fromLocal8Bit(std::strerror(errnum));
+        QCOMPARE(RussianSystemReason(english), russian);
+        // A library's "what: why" keeps its beginning.
+        QCOMPARE(RussianSystemReason(QStringLiteral("Can't open file: ") + english),
+                 QStringLiteral("Can't open file: ") + russian);
+    }
+    void fileReasons()
+    {
+        QTemporaryDir dir;
+        QFile folder(dir.path());
+        QVERIFY(!folder.open(QIODevice::ReadOnly));
+        QCOMPARE(FileErrorText(folder), SystemErrorText(EISDIR));
+        QFile missing(dir.filePath(QStringLiteral("нет/файла")));
+        QVERIFY(!missing.open(QIODevice::ReadOnly));
+        QCOMPARE(FileErrorText(missing), SystemErrorText(ENOENT));
+    }
+
     void privateTempFolder_data()
     {
         QTest::addColumn<QString>("kind");

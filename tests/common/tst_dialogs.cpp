@@ -5,20 +5,31 @@
 #include "common/ui/formabout.h"
 #include "common/ui/formconfirmdel.h"
 #include "common/ui/formdialog.h"
+#include "common/ui/filedialogs.h"
 #include "common/ui/formwait.h"
 #include "common/ui/pickdialogs.h"
+#include "common/ui/startup.h"
 #include "recordingsink.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 class TestDialogs : public QObject
 {
@@ -363,6 +374,81 @@ private slots:
         about.BSite->click();
         SetDocumentOpener(nullptr);
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/programs"))});
+    }
+    // File dialogs start in Documents, then in the folder last chosen in the
+    // run, and leave nothing in the user's folders: Qt's dialog writes its
+    // history into the configuration folder unless told otherwise.
+    void fileDialogsStartAndKeepNothing()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Documents"))));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("cases"))));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(DefaultDialogFolder(), documents);
+
+        QStringList shownIn;
+        const auto answer = [&](const QString &file) {
+            QTimer::singleShot(0, [&, file] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                shownIn << dialog->directory().absolutePath();
+                if (file.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(file);
+                static_cast<QDialog *>(dialog)->accept();
+            });
+        };
+        TFileRequest request;
+        request.caption = QStringLiteral("Сохранить случай как");
+        request.filter = QStringLiteral("Файл случая (*.dbs)");
+        request.defaultSuffix = QStringLiteral("dbs");
+        request.save = true;
+        answer(home.filePath(QStringLiteral("cases/first")));
+        QCOMPARE(AskFileName(nullptr, request), home.filePath(QStringLiteral("cases/first.dbs")));
+        answer(QString());
+        QVERIFY(AskFileName(nullptr, request).isEmpty());
+        // A bare name is proposed in the remembered folder.
+        request.start = QStringLiteral("Статья.htm");
+        answer(QString());
+        QVERIFY(AskFileName(nullptr, request).isEmpty());
+        QCOMPARE(shownIn, (QStringList{documents, home.filePath(QStringLiteral("cases")),
+                                       home.filePath(QStringLiteral("cases"))}));
+
+        QStringList written;
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            written << it.next();
+        QVERIFY2(written.isEmpty(), qPrintable(written.join(u'\n')));
+    }
+
+    // Qt's own texts come in Russian when its catalogues are there, and a
+    // folder without them changes nothing.
+    void qtTranslations()
+    {
+        QTemporaryDir empty;
+        QCOMPARE(LoadQtTranslations(empty.path()), 0);
+        QCOMPARE(QDialogButtonBox(QDialogButtonBox::Cancel).buttons().constFirst()->text(), QStringLiteral("Cancel"));
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFileInfo::exists(folder + QStringLiteral("/qtbase_ru.qm")))
+            QSKIP("Qt's Russian catalogues are not installed");
+        QVERIFY(LoadQtTranslations(folder) >= 1);
+        QCOMPARE(QDialogButtonBox(QDialogButtonBox::Cancel).buttons().constFirst()->text(), QStringLiteral("Отмена"));
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction *a : menu->actions())
+            texts << a->text().remove(u'&');
+        QVERIFY2(texts.join(u' ').contains(QStringLiteral("Вставить")), qPrintable(texts.join(u' ')));
     }
 };
 

@@ -53,6 +53,7 @@ std::function<bool(QWidget *)> isA()
 class TestWalkKalvor : public QObject
 {
     Q_OBJECT
+    int m_steps = 0;  // monkey steps of the current row; 0: MonkeySteps()
     QTemporaryDir m_tmp;
     QString m_prog, m_home, m_pristine;
     FolderSnapshot m_pristineFiles;
@@ -101,7 +102,7 @@ class TestWalkKalvor : public QObject
                             monkey ? quint32(seed) : 0);
         const auto walkIt = [&](QWidget *target) {
             if (monkey) {
-                walker.Monkey(target, MonkeySteps(), page);
+                walker.Monkey(target, m_steps > 0 ? m_steps : MonkeySteps(), page);
                 if (!page)
                     walker.SaveOrLeave(target);
                 return;
@@ -315,16 +316,25 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("steps");  // 0: WALK_STEPS or the default
         for (quint32 seed : MonkeySeeds()) {
-            QTest::addRow("seminarcard seed %u", seed) << u"seminarcard"_s << int(seed % 3) << int(seed);
-            QTest::addRow("favouritetitle seed %u", seed) << u"favouritetitle"_s << 0 << int(seed);
-            QTest::addRow("favourites seed %u", seed) << u"favourites"_s << 0 << int(seed);
-            QTest::addRow("bookmarks seed %u", seed) << u"bookmarks"_s << 0 << int(seed);
+            QTest::addRow("seminarcard seed %u", seed) << u"seminarcard"_s << int(seed % 3) << int(seed) << 0;
+            QTest::addRow("favouritetitle seed %u", seed) << u"favouritetitle"_s << 0 << int(seed) << 0;
+            QTest::addRow("favourites seed %u", seed) << u"favourites"_s << 0 << int(seed) << 0;
+            QTest::addRow("bookmarks seed %u", seed) << u"bookmarks"_s << 0 << int(seed) << 0;
+        }
+        // Seeds of longer runs that once failed, replayed as they were found.
+        if (qEnvironmentVariableIsEmpty("WALK_SEEDS")) {
+            // "Сохранить документ как" let Qt's file dialog write its history
+            // into the user's configuration folder.
+            QTest::addRow("favourites seed 771292219 kept") << u"favourites"_s << 0 << 771292219 << 150;
         }
     }
     void monkey()
     {
         QFETCH(QString, window);
+        QFETCH(int, steps);
+        m_steps = steps;
         if (window == u"seminarcard"_s) {
             seminarWalk();
         } else if (window == u"favouritetitle"_s) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLibraryInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -109,6 +110,16 @@ private slots:
                            .match(out);
         QVERIFY2(m.hasMatch(), qPrintable(out));
         QCOMPARE(m.captured(1), caption);
+        // Qt's standard buttons and a text field's context menu speak Russian.
+        const auto texts = QRegularExpression(QStringLiteral("^qt texts: (.*)$"), QRegularExpression::MultilineOption)
+                               .match(out);
+        QVERIFY2(texts.hasMatch(), qPrintable(out));
+        if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+            QSKIP("Qt's Russian catalogues are not installed");
+        const QStringList shown = texts.captured(1).remove(u'&').split(u'|');
+        for (const QString &expected : {QStringLiteral("Отмена"), QStringLiteral("Сохранить"), QStringLiteral("Вставить"),
+                                        QStringLiteral("Копировать")})
+            QVERIFY2(shown.contains(expected), qPrintable(texts.captured(1)));
     }
 
     void secondStartIsRefused()
