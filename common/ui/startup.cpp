@@ -4,6 +4,7 @@
 #include "common/model/globalvar.h"
 #include "common/model/messages.h"
 #include "common/model/safewrite.h"
+#include "common/model/userdata.h"
 #include "common/model/worktimer.h"
 #include "common/ui/filedialogs.h"
 #include "common/ui/formsplash.h"
@@ -144,7 +145,11 @@ int startProgram(QApplication &app, const TProgramStart &start)
     gv.Title = start.title;
     gv.Version = start.version;
 
-    const QString dataDir = DataDirectoryOf(exe);
+    // An installed program folder that cannot be written is mirrored in the
+    // user's own folder; a writable one (portable use) is used as it stands.
+    const QString programDir = DataDirectoryOf(exe);
+    QString mirrorError;
+    const QString dataDir = ChooseDataFolder(programDir, IsFolderWritable(programDir), PerUserDataFolder(), &mirrorError);
     for (int slot : start.settingsSlots)
         FillSettingsSlots(gv.Settings, dataDir, {slot});
     if (start.probeModules)
@@ -199,6 +204,13 @@ int startProgram(QApplication &app, const TProgramStart &start)
         const QStringList open = PathsOpenToOthers(dataDir, cardFolders, privateFiles);
         if (!open.isEmpty())
             QTimer::singleShot(0, &app, [open] { ShowWarning(OpenToOthersText(open)); });
+    }
+    if (!mirrorError.isEmpty()) {
+        QTimer::singleShot(0, &app, [mirrorError] {
+            ShowError(QString(), QStringLiteral("Не удалось подготовить папку данных пользователя \"") + PerUserDataFolder()
+                                     + QStringLiteral("\": ") + mirrorError
+                                     + QStringLiteral(".\nПрограмма работает с папкой программы, изменения могут не сохраниться."));
+        });
     }
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     if (smokeTest()) {

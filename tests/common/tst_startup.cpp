@@ -1,11 +1,15 @@
 // Start-up rules that can be checked without running a program.
 #include "common/model/datamodules.h"
 #include "common/model/globalvar.h"
+#include "common/model/safewrite.h"
+#include "common/model/userdata.h"
 #include "common/model/worktimer.h"
 #include "common/ui/formsplash.h"
 #include "common/ui/startup.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,6 +55,80 @@ private slots:
         QFETCH(QString, exe);
         QFETCH(QString, dir);
         QCOMPARE(DataDirectoryOf(exe), dir);
+    }
+
+    // An installed folder that cannot be written is mirrored per user: the
+    // user's files copied once and kept, the rest linked, links to removed
+    // entries dropped; a writable folder is used as it stands.
+    void perUserMirror()
+    {
+        QTemporaryDir tmp;
+        const QString prog = tmp.filePath(QStringLiteral("opt"));
+        const QString user = tmp.filePath(QStringLiteral("home/.local/share/ruzuzavidev"));
+        const auto put = [](const QString &path, const QByteArray &data) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+        };
+        const auto read = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        QVERIFY(put(prog + QStringLiteral("/rubrica"), "ELF"));
+        QVERIFY(QFile::setPermissions(prog + QStringLiteral("/rubrica"), QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(put(prog + QStringLiteral("/rubrica.dat"), "repertory"));
+        QVERIFY(put(prog + QStringLiteral("/rubrica.cat"), "categories"));
+        QVERIFY(put(prog + QStringLiteral("/user.sp"), "password"));
+        QVERIFY(put(prog + QStringLiteral("/Carts2/1.ini"), "card 1"));
+        QVERIFY(put(prog + QStringLiteral("/Data/Атлас/a.jpg"), "picture"));
+        QVERIFY(put(prog + QStringLiteral("/Data/Избранное/f.txt"), "favourite"));
+
+        QString error;
+        QCOMPARE(ChooseDataFolder(prog, true, user, &error), prog);
+        QVERIFY(!QFileInfo::exists(user));
+        QCOMPARE(ChooseDataFolder(prog, false, user, &error), user);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        struct Entry
+        {
+            const char16_t *path;
+            bool link;
+        };
+        for (const Entry &e : {Entry{u"rubrica", true}, Entry{u"rubrica.dat", true}, Entry{u"Data/Атлас", true},
+                               Entry{u"rubrica.cat", false}, Entry{u"user.sp", false}, Entry{u"Carts2", false},
+                               Entry{u"Carts2/1.ini", false}, Entry{u"Data", false}, Entry{u"Data/Избранное/f.txt", false}}) {
+            const QFileInfo info(user + u'/' + QString::fromUtf16(e.path));
+            QVERIFY2(info.exists(), qPrintable(info.filePath()));
+            QVERIFY2(info.isSymLink() == e.link, qPrintable(info.filePath()));
+            if (!e.link && info.isFile())
+                QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        QCOMPARE(read(user + QStringLiteral("/Data/Атлас/a.jpg")), QByteArray("picture"));
+
+        // A card saved lands in the user's folder, not in the installed one.
+        QVERIFY(WriteFileAtomic(user + QStringLiteral("/Carts2/2.ini"), "card 2", &error));
+        QVERIFY(WriteFileAtomic(user + QStringLiteral("/rubrica.cat"), "my categories", &error));
+        QVERIFY(!QFileInfo::exists(prog + QStringLiteral("/Carts2/2.ini")));
+        QCOMPARE(read(prog + QStringLiteral("/rubrica.cat")), QByteArray("categories"));
+
+        // The next start after an update: what the user has stays, a deleted
+        // card does not come back, new reference data is linked, removed
+        // reference data unlinked.
+        QVERIFY(QFile::remove(user + QStringLiteral("/Carts2/1.ini")));
+        QVERIFY(put(prog + QStringLiteral("/new.dat"), "new"));
+        QVERIFY(QFile::remove(prog + QStringLiteral("/rubrica.dat")));
+        QCOMPARE(ChooseDataFolder(prog, false, user, &error), user);
+        QCOMPARE(read(user + QStringLiteral("/rubrica.cat")), QByteArray("my categories"));
+        QVERIFY(!QFileInfo::exists(user + QStringLiteral("/Carts2/1.ini")));
+        QCOMPARE(read(user + QStringLiteral("/Carts2/2.ini")), QByteArray("card 2"));
+        QCOMPARE(read(user + QStringLiteral("/new.dat")), QByteArray("new"));
+        QVERIFY(!QFileInfo(user + QStringLiteral("/rubrica.dat")).isSymLink());
+
+        // A user folder that cannot be made: the program folder, and why.
+        QVERIFY(put(tmp.filePath(QStringLiteral("file")), "x"));
+        error.clear();
+        QCOMPARE(ChooseDataFolder(prog, false, tmp.filePath(QStringLiteral("file/ruzuzavidev")), &error), prog);
+        QVERIFY(!error.isEmpty());
     }
 
     void moduleProbing()
