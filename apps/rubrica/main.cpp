@@ -103,5 +103,8 @@ int main(int argc, char **argv)
     start.createProtocol = QStringLiteral("Загрузка форм...");
     start.createWindows = createWindows;
     start.loadData = loadData;
+    start.openFiles = [](QWidget *mainWindow, const QStringList &files) {
+        static_cast<TFormMainRep *>(mainWindow)->OpenFileArgument(files.constFirst());
+    };
     return StartProgram(argc, argv, start);
 }

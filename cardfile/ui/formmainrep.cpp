@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1000,6 +1001,34 @@ void TFormMainRep::ACT_GET_RECEPTIONExecute()
     form.ShowReception(*e);
     form.ComputeCycle(entries, position);
     ExecDialog(&form);  // read-only: nothing is saved
+}
+
+void TFormMainRep::OpenFileArgument(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    if (!info.isFile()) {
+        ShowError(QString(), QStringLiteral("Файл \"") + path + QStringLiteral("\" не найден."));
+        return;
+    }
+    if (suffix == u"dbp") {
+        if (RunImportBase(this, CardFolder(), DeleteAllFirst, OverwriteSame, m_lastBaseFile, info.absoluteFilePath()))
+            LoadCards();
+        return;
+    }
+    if (suffix != u"dbs") {
+        ShowError(QString(), QStringLiteral("Файл \"") + path
+                                 + QStringLiteral("\" не является файлом случая (.dbs) или базой пациентов (.dbp)."));
+        return;
+    }
+    TFormRepertorize *rep = FormRepertorize();
+    if (!rep)
+        return;
+    rep->SetMode(0);
+    if (!rep->OpenCaseFile(info.absoluteFilePath()))
+        return;
+    rep->CaseFileName = info.absoluteFilePath();
+    ExecDialog(rep);
 }
 
 void TFormMainRep::ACT_REPExecute()

@@ -80,6 +80,10 @@ public:
     void ACT_GET_RECEPTIONExecute();
     void ACT_SET_DATEExecute();
     void ACT_REPExecute();
+    // A file given on the command line (opened from the desktop): a case file
+    // (.dbs) opens the repertorization with it, a patient-base archive
+    // (.dbp) the import dialog with it chosen.
+    void OpenFileArgument(const QString &path);
     void AddCategory();
     void DeleteCategory();
     // One step of the patient search ("Найти далее").

@@ -60,9 +60,11 @@ void RunExportBase(QWidget *parent, const QString &cardFolder, QString &lastBase
 }
 
 bool RunImportBase(QWidget *parent, const QString &cardFolder, bool &deleteAllFirst, bool &overwriteSame,
-                   QString &lastBaseFile)
+                   QString &lastBaseFile, const QString &chosen)
 {
-    const QString file = BaseOpenFileDialog()(parent, QStringLiteral("Открыть файл бд пациентов"), lastBaseFile);
+    const QString file = !chosen.isEmpty()
+        ? chosen
+        : BaseOpenFileDialog()(parent, QStringLiteral("Открыть файл бд пациентов"), lastBaseFile);
     if (file.isEmpty())
         return false;
     lastBaseFile = file;

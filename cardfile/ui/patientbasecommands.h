@@ -14,11 +14,12 @@ class TFormImportBase;
 // lastBaseFile), remembers it and packs the card folder into it.
 void RunExportBase(QWidget *parent, const QString &cardFolder, QString &lastBaseFile);
 
-// Import: asks for the archive ("Открыть файл бд пациентов"), remembers it,
-// shows "Импорт бд пациентов" with the kept options (kept again on "Начать")
-// and unpacks. True when the import ran to the end: reload the current category.
+// Import: asks for the archive ("Открыть файл бд пациентов") unless chosen is
+// given (an archive opened from the desktop), remembers it, shows "Импорт бд
+// пациентов" with the kept options (kept again on "Начать") and unpacks.
+// True when the import ran to the end: reload the current category.
 bool RunImportBase(QWidget *parent, const QString &cardFolder, bool &deleteAllFirst, bool &overwriteSame,
-                   QString &lastBaseFile);
+                   QString &lastBaseFile, const QString &chosen = QString());
 
 // Seams for tests: the file dialogs (caption, start path -> chosen path, empty
 // when cancelled) and the import dialog's modal run (QDialog::exec by default).

@@ -212,6 +212,10 @@ int startProgram(QApplication &app, const TProgramStart &start)
                                      + QStringLiteral(".\nПрограмма работает с папкой программы, изменения могут не сохраниться."));
         });
     }
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    if (start.openFiles && !files.isEmpty() && !smokeTest()) {
+        QTimer::singleShot(0, &app, [open = start.openFiles, mainWindow, files] { open(mainWindow, files); });
+    }
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     if (smokeTest()) {
         QTimer::singleShot(0, &app, [&app, mainWindow] {

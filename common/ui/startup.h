@@ -29,6 +29,9 @@ struct TProgramStart
     std::function<QWidget *()> createWindows;
     // Loads the reference data after the main caption is set, while the splash narrates.
     std::function<void(QWidget *mainWindow)> loadData;
+    // Files named on the command line (a document opened from the desktop),
+    // handed over once the main window shows; empty: they are ignored.
+    std::function<void(QWidget *mainWindow, const QStringList &files)> openFiles;
 };
 
 // The program's entry point: runs the fixed start-up order and the message loop.

@@ -110,10 +110,27 @@ void TestPatientBaseWindows::importCommand()
     QCOMPARE(sink.texts().size(), 1);
     QVERIFY(sink.texts().first().startsWith(QStringLiteral("Завершено успешно.\nПрежняя база пациентов сохранена в папке")));
 
+    // An archive opened from the desktop: no file dialog, the dialog shows it.
+    const QString given = tmp.filePath(QStringLiteral("given.dbp"));
+    writeFile(given, WriteBaseArchive({{"given.ini", "given"}}));
+    BaseOpenFileDialog() = [](QWidget *, const QString &, const QString &) {
+        [] { QFAIL("the file dialog opened"); }();
+        return QString();
+    };
+    QString shown;
+    ImportBaseDialogExec() = [&](TFormImportBase &d) {
+        shown = d.EditFile->text();
+        d.BCancel->click();
+        return d.result();
+    };
+    QVERIFY(!RunImportBase(nullptr, cards, deleteAll, overwrite, last, given));
+    QCOMPARE(shown, given);
+    QCOMPARE(last, given);
+
     // No file chosen: nothing happens, the last path stays.
     BaseOpenFileDialog() = [](QWidget *, const QString &, const QString &) { return QString(); };
     QVERIFY(!RunImportBase(nullptr, cards, deleteAll, overwrite, last));
-    QCOMPARE(last, source);
+    QCOMPARE(last, given);
 }
 
 void TestPatientBaseWindows::exportCommand()
