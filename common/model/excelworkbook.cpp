@@ -269,12 +269,7 @@ double TExcelSheet::ColumnWidth(int col) const
 void TExcelSheet::SetLandscapeFitToWidth(int pagesWide)
 {
     pugi::xml_node ws = m_xml.document_element();
-    pugi::xml_node pr = ws.child("sheetPr");
-    if (!pr)
-        pr = ws.prepend_child("sheetPr");
-    pugi::xml_node fit = pr.child("pageSetUpPr");
-    if (!fit)
-        fit = pr.append_child("pageSetUpPr");
+    pugi::xml_node fit = OfficeXml::ChildOrAppend(OfficeXml::ChildOrPrepend(ws, "sheetPr"), "pageSetUpPr");
     attr(fit, "fitToPage") = 1;
     pugi::xml_node setup = ws.child("pageSetup");
     if (!setup)
@@ -583,9 +578,7 @@ int TExcelWorkbook::DerivedStyle(int style, StyleChange change, unsigned value)
         break;
     case ChangeAlign: {
         static const char *const values[] = {"left", "center", "right"};
-        pugi::xml_node al = xf.child("alignment");
-        if (!al)
-            al = xf.prepend_child("alignment");
+        pugi::xml_node al = OfficeXml::ChildOrPrepend(xf, "alignment");
         attr(al, "horizontal") = values[value < 3 ? value : 0];
         attr(xf, "applyAlignment") = 1;
         break;

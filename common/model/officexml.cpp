@@ -288,4 +288,16 @@ QByteArray Rgb(unsigned rgb)
     return QByteArray::number(rgb & 0xFFFFFFu, 16).rightJustified(6, '0').toUpper();
 }
 
+pugi::xml_node ChildOrPrepend(pugi::xml_node parent, const char *name)
+{
+    pugi::xml_node child = parent.child(name);
+    return child ? child : parent.prepend_child(name);
+}
+
+pugi::xml_node ChildOrAppend(pugi::xml_node parent, const char *name)
+{
+    pugi::xml_node child = parent.child(name);
+    return child ? child : parent.append_child(name);
+}
+
 } // namespace OfficeXml

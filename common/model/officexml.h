@@ -62,4 +62,8 @@ QString SafeText(const QString &text);
 QByteArray Utf8(const QString &text);
 // A colour as "RRGGBB".
 QByteArray Rgb(unsigned rgb);
+// The first child named name; when there is none, a new one made as the
+// parent's first (the properties elements come first) or last child.
+pugi::xml_node ChildOrPrepend(pugi::xml_node parent, const char *name);
+pugi::xml_node ChildOrAppend(pugi::xml_node parent, const char *name);
 } // namespace OfficeXml

@@ -196,12 +196,7 @@ void TWordTable::SetAlignment(int row, int col, Align align)
     pugi::xml_node p = paragraph(row, col);
     if (!p)
         return;
-    pugi::xml_node pPr = p.child("w:pPr");
-    if (!pPr)
-        pPr = p.prepend_child("w:pPr");
-    pugi::xml_node jc = pPr.child("w:jc");
-    if (!jc)
-        jc = pPr.append_child("w:jc");
+    pugi::xml_node jc = OfficeXml::ChildOrAppend(OfficeXml::ChildOrPrepend(p, "w:pPr"), "w:jc");
     static const char *const values[] = {"left", "center", "right"};
     if (!jc.attribute("w:val"))
         jc.append_attribute("w:val");
@@ -220,8 +215,7 @@ void TWordTable::SetVerticalText(int row, int col)
 
 static pugi::xml_node rowProperties(pugi::xml_node tr)
 {
-    pugi::xml_node trPr = tr.child("w:trPr");
-    return trPr ? trPr : tr.prepend_child("w:trPr");
+    return OfficeXml::ChildOrPrepend(tr, "w:trPr");
 }
 
 void TWordTable::SetHeaderRow(int row)
