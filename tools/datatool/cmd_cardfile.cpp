@@ -3,6 +3,10 @@
 
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/courseexport.h"
+#include "cardfile/model/treatmentcourse.h"
+
+#include "repertory/model/chartexport.h"
 
 #include "analysis/model/fixedsections.h"
 #include "analysis/model/quesgrid.h"
@@ -278,8 +282,70 @@ int listCards(const QStringList &args)
     return 0;
 }
 
+// datatool course PROGRAMDIR CARDNAME OUT.png|OUT.pdf|--text: the course of
+// treatment of one card, drawn or as one line per recorded state.
+int courseOfCard(const QStringList &args)
+{
+    if (args.size() != 3) {
+        PrintErr(QStringLiteral("usage: datatool course PROGRAMDIR CARDNAME OUT.png|OUT.pdf|--text\n"));
+        return 1;
+    }
+    const QString dir = args[0];
+    const QString folder = dir + QStringLiteral("/Carts2");
+    if (!QFileInfo(folder).isDir()) {
+        PrintErr(QStringLiteral("datatool: no card folder \"") + folder + QStringLiteral("\"\n"));
+        return 1;
+    }
+    // The card by its file name (with or without ".ini"), its number or its patient's name.
+    const QString name = args[1];
+    const QStringList categories = LoadCategories(dir + QStringLiteral("/rubrica.cat"));
+    std::unique_ptr<TCartItem> found;
+    int matches = 0;
+    for (const QString &category : categories) {
+        CardList list;
+        LoadCards(list, category, categories, folder);
+        for (auto &card : list)
+            if (card->FileName == name || card->baseName() == name || card->Num == name || card->Fio == name) {
+                ++matches;
+                if (!found)
+                    found = std::move(card);
+            }
+    }
+    if (!found) {
+        PrintErr(QStringLiteral("datatool: no card \"") + name + QStringLiteral("\" in \"") + folder + QStringLiteral("\"\n"));
+        return 1;
+    }
+    if (matches > 1)
+        PrintErr(QStringLiteral("datatool: %1 cards match \"%2\"; the course of %3 follows\n")
+                     .arg(matches)
+                     .arg(name, found->FileName));
+    std::vector<const TReceptionItem *> entries;
+    for (const auto &r : found->Receptions)
+        entries.push_back(r.get());
+    TTreatmentCourse course;
+    course.Build(TTreatmentCourse::EntriesByDay(entries));
+    if (course.Skipped() > 0)
+        PrintErr(QStringLiteral("не прочитано: %1\n").arg(course.Skipped()));
+    const QString out = args[2];
+    if (out == QStringLiteral("--text")) {
+        for (const QString &line : course.TextLines())
+            PrintOut(line + u'\n');
+        return 0;
+    }
+    QString error;
+    if (!SaveCourse(course, CourseTitle(found->Fio), out, DefaultChartFont(), &error)) {
+        PrintErr(QStringLiteral("datatool: ") + error + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 DATATOOL_REGISTER(DemoStep{50, QStringLiteral("patient cards"), buildDemoCards})
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("cards"), QStringLiteral("cards PROGRAMDIR  (the categories and patient cards of a program folder)"),
                                   listCards})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("course"),
+                                  QStringLiteral("course PROGRAMDIR CARDNAME OUT.png|OUT.pdf|--text  (a card's course of treatment: "
+                                                 "drawn, or one line per recorded state: date, section, symptom, state, window)"),
+                                  courseOfCard, true})
