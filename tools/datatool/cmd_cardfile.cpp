@@ -9,6 +9,7 @@
 #include "repertory/model/chartexport.h"
 
 #include "analysis/model/fixedsections.h"
+#include "analysis/model/followup.h"
 #include "analysis/model/quesgrid.h"
 
 #include "common/model/textutil.h"
@@ -20,6 +21,14 @@
 #include <QTime>
 
 namespace {
+
+// One diary entry of the prescribing visit: its day and its complaints.
+struct DemoDiaryEntry
+{
+    int day = 0;
+    QString note;
+    QList<QStringList> lines; // per fixed section: "text/state/"
+};
 
 struct DemoReception
 {
@@ -35,7 +44,39 @@ struct DemoReception
     QList<QStringList> marks; // the analysis marks of those lines
     int lastSection = -1;     // the section of the last "ques" line
     QStringList complexes;    // ANALYSE2SK items
+    QList<QStringList> primary[2]; // primary reaction, days 1 and 2: per section "text/state/"
+    QList<DemoDiaryEntry> diary;   // DAILYINFO
+    QString control;               // DAILYCTRL4: remedy / groups
 };
+
+// "Section: symptom / state" as a line of a follow-up grid; the section's
+// index in *section. False when the section or the state is none.
+bool stateLine(const QString &value, int *section, QString *line)
+{
+    const qsizetype at = value.indexOf(u':');
+    *section = at < 0 ? -1 : FixedSections::IndexOfName(value.left(at).trimmed());
+    if (*section < 0)
+        return false;
+    const QString rest = value.mid(at + 1);
+    const QString text = TQuesGrid::CleanText(rest.section(u'/', 0, 0).trimmed());
+    const QString state = rest.section(u'/', 1).trimmed();
+    if (text.isEmpty() || (!state.isEmpty() && FollowUp::StateOf(state) == FollowUp::Undefined))
+        return false;
+    *line = state.isEmpty() ? text : text + u'/' + state + u'/';
+    return true;
+}
+
+// A follow-up field (state mode) from lines per section.
+QString stateField(const QList<QStringList> &sections, TQuesGrid *grid = nullptr)
+{
+    TQuesGrid own;
+    TQuesGrid &g = grid ? *grid : own;
+    TDinArray texts;
+    for (const QStringList &lines : sections)
+        texts << lines.join(QStringLiteral("\r\n"));
+    g.SectionsToGrid(texts, true);
+    return g.FieldText(true);
+}
 
 struct DemoCard
 {
@@ -134,6 +175,32 @@ bool parseDemo(const QString &path, QList<DemoCard> &cards, QString *error)
                 if (reception->lastSection < 0)
                     return fail(QStringLiteral("\"marks\" before the first \"ques\" line of the reception"));
                 reception->marks[reception->lastSection].last() = value;
+            } else if (key == QStringLiteral("pr1") || key == QStringLiteral("pr2") || key == QStringLiteral("diaryques")) {
+                int section = -1;
+                QString stateText;
+                if (!stateLine(value, &section, &stateText))
+                    return fail(QStringLiteral("expected \"") + key
+                                + QStringLiteral(": SECTION: SYMPTOM [/ STATE]\" with a section of the questioning and a state"));
+                QList<QStringList> *target = nullptr;
+                if (key == QStringLiteral("diaryques")) {
+                    if (reception->diary.isEmpty())
+                        return fail(QStringLiteral("\"diaryques\" before the first \"diary\" line of the reception"));
+                    target = &reception->diary.last().lines;
+                } else {
+                    target = &reception->primary[key == QStringLiteral("pr1") ? 0 : 1];
+                }
+                target->resize(FixedSections::Count);
+                (*target)[section] << stateText;
+            } else if (key == QStringLiteral("diary")) {
+                DemoDiaryEntry e;
+                bool ok = false;
+                e.day = value.section(u' ', 0, 0).toInt(&ok);
+                if (!ok)
+                    return fail(QStringLiteral("expected \"diary: DAY NOTE\""));
+                e.note = value.section(u' ', 1).trimmed();
+                reception->diary << e;
+            } else if (key == QStringLiteral("control")) {
+                reception->control = value;
             } else if (key == QStringLiteral("complex")) {
                 reception->complexes << value;
             } else if (key == QStringLiteral("preps"))
@@ -235,6 +302,26 @@ bool buildDemoCards(const QString &demoDir, const QString &outDir, QString *erro
                 r->Analyse2 = marks.join(u';');
             }
             r->Analyse2Sk = dr.complexes.join(u';');
+            // The primary reaction as its window keeps it, the comparison
+            // made by its "Сравнить ПР".
+            if (!dr.primary[0].isEmpty() || !dr.primary[1].isEmpty()) {
+                TQuesGrid day1, day2, comparison;
+                r->Analyse1Do1 = stateField(dr.primary[0], &day1);
+                r->Analyse1Do2 = stateField(dr.primary[1], &day2);
+                FollowUp::ComparePrimaryReaction(day1, day2, comparison);
+                r->Analyse1Do3 = comparison.FieldText(true);
+            }
+            QList<FollowUp::TDiaryEntry> diary;
+            for (const DemoDiaryEntry &e : dr.diary)
+                diary << FollowUp::TDiaryEntry{dayText(today, e.day), e.note, stateField(e.lines)};
+            r->DailyInfo = FollowUp::EncodeDailyInfo(diary);
+            if (!dr.control.isEmpty()) {
+                FollowUp::TControl4 c;
+                c.Remedy = dr.control.section(u'/', 0, 0).trimmed();
+                for (const QString &g : dr.control.section(u'/', 1).split(u',', Qt::SkipEmptyParts))
+                    c.Groups << g.trimmed();
+                r->DailyCtrl4 = FollowUp::EncodeControl4(FollowUp::DecodeControl4(FollowUp::EncodeControl4(c)));
+            }
             card.append(std::move(r));
         }
         if (!SaveCardFile(card, d.category, folder) || !SaveReceptions(card, folder)) {
