@@ -11,9 +11,9 @@
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/coursepainter.h"
-#include "cardfile/model/treatmentcourse.h"
 #include "cardfile/model/patientbase.h"
 #include "cardfile/model/receptionfile.h"
+#include "cardfile/model/treatmentcourse.h"
 #include "cardfile/ui/formreception.h"
 
 #include "benchtiming.h"
@@ -241,10 +241,10 @@ void openVisitFigures(qsizetype total = 10 << 20)
 
 // A patient of years: 200 visits a week or two apart, a prescription at
 // every tenth (five remedies in turn) with a diary of five entries, the
-// primary reaction at the others; 2,000 states over 40 symptoms.
+// primary reaction at the others; 2,000 states over 80 symptoms.
 void coursePatient(TCartItem &card, int *states)
 {
-    static const char16_t *const texts[] = {u"Головная боль", u"Изжога", u"Зябкость", u"Бессонница", u"Кашель",
+    static const char16_t *const texts[] = {u"Головная боль", u"Изжога",  u"Зябкость", u"Бессонница", u"Кашель",
                                             u"Зуд",           u"Тошнота", u"Слабость", u"Отеки",      u"Сыпь"};
     static const int sections[] = {0, 2, 12, 15, 32, 33, 28, 26};
     static const char16_t *const remedies[] = {u"Sulph.*30", u"Calc.*200", u"Lyc.*30", u"Nux-v.*6", u"Sep.*1000"};
@@ -254,8 +254,8 @@ void coursePatient(TCartItem &card, int *states)
         TDinArray lines(FixedSections::Count);
         for (int i = 0; i < count; ++i) {
             const int k = sections[rng.bounded(int(std::size(sections)))];
-            const QString text = QString::fromUtf16(texts[rng.bounded(int(std::size(texts)))]) + u' '
-                + QString::number(k % 5 + 1);
+            const QString text =
+                QString::fromUtf16(texts[rng.bounded(int(std::size(texts)))]) + u' ' + QString::number(k % 5 + 1);
             if (!lines[k].isEmpty())
                 lines[k] += QStringLiteral("\r\n");
             lines[k] += text + u'/' + FollowUp::StateText(1 + rng.bounded(6)) + u'/';

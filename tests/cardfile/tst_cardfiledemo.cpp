@@ -212,9 +212,8 @@ private slots:
                         continue;
                     const TReceptionItem &p = *entries[size_t(c.PrescribingVisit)];
                     const TReceptionItem &f = *entries[size_t(i)];
-                    cycle = cycle
-                        || (!p.QuesFull.isEmpty() && !p.DailyInfo.isEmpty() && !p.DailyCtrl4.isEmpty()
-                            && !f.Analyse1Do1.isEmpty() && !f.Analyse1Do2.isEmpty() && !f.Analyse1Do3.isEmpty());
+                    cycle = cycle || (!p.QuesFull.isEmpty() && !p.DailyInfo.isEmpty() && !p.DailyCtrl4.isEmpty() &&
+                                      !f.Analyse1Do1.isEmpty() && !f.Analyse1Do2.isEmpty() && !f.Analyse1Do3.isEmpty());
                 }
                 QVERIFY2(cycle, qPrintable(card->Fio));
                 bool appearsAndGoes = false;

@@ -2,6 +2,7 @@
 // windows are answered through the dialog seam, messages through the
 // recording sink.
 #include "analysis/model/analysisdata.h"
+#include "analysis/model/followup.h"
 #include "analysis/model/quesgrid.h"
 #include "analysis/ui/analysislist.h"
 #include "analysis/ui/formanalyse.h"
@@ -11,8 +12,10 @@
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/coursepainter.h"
 #include "cardfile/model/receptionfile.h"
 #include "cardfile/ui/dialogexec.h"
+#include "cardfile/ui/formcourse.h"
 #include "cardfile/ui/formmainrep.h"
 #include "cardfile/ui/formmedcart2.h"
 #include "cardfile/ui/formplan.h"
@@ -28,10 +31,6 @@
 #include "common/ui/formdialog.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
-#include "cardfile/model/coursepainter.h"
-#include "cardfile/ui/formcourse.h"
-#include "analysis/model/followup.h"
-#include "analysis/model/quesgrid.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 

@@ -333,6 +333,12 @@ void TestWalkCardfile::initTestCase()
     FillSettingsSlots(GlobalVar().Settings, m_prog, {SettingsSlot::DataDir, SettingsSlot::Carts, SettingsSlot::Carts2});
     SetExportFolder(m_tmp.filePath(u"exports"_s));
     SetDocumentOpener([](const QUrl &) { return true; });
+    // The course's files go to the exports folder; the system's print and
+    // file dialogs would keep their settings in the home folder.
+    TFormCourse::SaveFileDialog() = [this](QWidget *, const QString &, const QString &) -> QString {
+        return m_tmp.filePath(u"exports/course.pdf"_s);
+    };
+    TFormCourse::PrintDialog() = [](QWidget *, QPrinter &) { return false; };
 
     // The windows rubrica makes at start-up, loaded as it loads them.
     m_main = std::make_unique<TFormMainRep>();
