@@ -57,6 +57,10 @@ public:
     explicit TCourseCanvas(TFormCourse *form) : QWidget(form), m_form(form)
     {
         setObjectName(QStringLiteral("CourseCanvas"));
+        // The scroll area asks the policy, not the virtual, for a height that follows the width.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setMouseTracking(true);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
