@@ -4,12 +4,25 @@
 // Exporting and importing the same folder as a patient base file, against
 // copying its files. Opening the visit window on visits whose fields total
 // 10 MB (long unbroken texts among them), against reading their file.
+// The course of treatment of a generated patient (200 visits, 2,000
+// recorded states): building it and drawing it, against reading the
+// patient's reception file; the goal is 100 ms for both together.
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/coursepainter.h"
 #include "cardfile/model/patientbase.h"
 #include "cardfile/model/receptionfile.h"
+#include "cardfile/model/treatmentcourse.h"
 #include "cardfile/ui/formreception.h"
+
+#include "benchtiming.h"
+
+#include "analysis/model/fixedsections.h"
+#include "analysis/model/followup.h"
+#include "analysis/model/quesgrid.h"
+
+#include "repertory/model/chartexport.h"
 
 #include "common/model/cp1251.h"
 #include "common/model/delutil.h"
@@ -20,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -224,6 +239,113 @@ void openVisitFigures(qsizetype total = 10 << 20)
     print("open_visit_10mb_worst_over_parse_ratio", worstRatio);
 }
 
+// A patient of years: 200 visits a week or two apart, a prescription at
+// every tenth (five remedies in turn) with a diary of five entries, the
+// primary reaction at the others; 2,000 states over 80 symptoms.
+void coursePatient(TCartItem &card, int *states)
+{
+    static const char16_t *const texts[] = {u"Головная боль", u"Изжога",  u"Зябкость", u"Бессонница", u"Кашель",
+                                            u"Зуд",           u"Тошнота", u"Слабость", u"Отеки",      u"Сыпь"};
+    static const int sections[] = {0, 2, 12, 15, 32, 33, 28, 26};
+    static const char16_t *const remedies[] = {u"Sulph.*30", u"Calc.*200", u"Lyc.*30", u"Nux-v.*6", u"Sep.*1000"};
+    QRandomGenerator rng(32);
+    *states = 0;
+    const auto field = [&](int count) {
+        TDinArray lines(FixedSections::Count);
+        for (int i = 0; i < count; ++i) {
+            const int k = sections[rng.bounded(int(std::size(sections)))];
+            const QString text =
+                QString::fromUtf16(texts[rng.bounded(int(std::size(texts)))]) + u' ' + QString::number(k % 5 + 1);
+            if (!lines[k].isEmpty())
+                lines[k] += QStringLiteral("\r\n");
+            lines[k] += text + u'/' + FollowUp::StateText(1 + rng.bounded(6)) + u'/';
+            ++*states;
+        }
+        TQuesGrid grid;
+        grid.SectionsToGrid(lines, true);
+        return grid.FieldText(true);
+    };
+    QDate day(2019, 1, 10);
+    for (int v = 0; v < 200; ++v) {
+        auto r = std::make_unique<TReceptionItem>();
+        InitReception(&card, *r);
+        r->Date = day.toString(QStringLiteral("dd.MM.yyyy"));
+        r->Complaint = QStringLiteral("Головная боль реже\\nСон лучше, просыпается в 5 утра");
+        if (v % 10 == 0) {
+            r->Preps = QString::fromUtf16(remedies[(v / 10) % 5]);
+            QList<FollowUp::TDiaryEntry> diary;
+            for (int e = 0; e < 5; ++e)
+                diary << FollowUp::TDiaryEntry{day.addDays(1 + e).toString(QStringLiteral("dd.MM.yyyy")), QString(),
+                                               field(2)};
+            r->DailyInfo = FollowUp::EncodeDailyInfo(diary);
+        } else {
+            r->Analyse1Do1 = field(4);
+            r->Analyse1Do2 = field(4);
+            r->Analyse1Do3 = field(2);
+        }
+        card.append(std::move(r));
+        day = day.addDays(7 + rng.bounded(8));
+    }
+    for (int p = 0; p < 5; ++p) {
+        auto r = std::make_unique<TReceptionItem>();
+        InitReception(&card, *r);
+        r->Planned = true;
+        r->Date = day.addDays(14 * (p + 1)).toString(QStringLiteral("dd.MM.yyyy"));
+        card.append(std::move(r));
+    }
+}
+
+bool courseFigures()
+{
+    TCartItem card;
+    int states = 0;
+    coursePatient(card, &states);
+    const QByteArray file = SerializeReceptions(card);
+    std::vector<const TReceptionItem *> entries;
+    for (const auto &r : card.Receptions)
+        entries.push_back(r.get());
+    TTreatmentCourse course;
+    course.Build(entries);
+    if (course.CellCount() != states || states != 2000 || course.Skipped() != 0) {
+        std::fprintf(stderr, "bench_cardfile: the course holds %d of %d states\n", course.CellCount(), states);
+        return false;
+    }
+    // The baseline: reading the patient's visits from their file.
+    const double parse = MedianMs(9, [&] {
+        TCartItem back;
+        ParseReceptions(file, back);
+    });
+    const double build = MedianMs(9, [&] {
+        TTreatmentCourse c;
+        c.Build(entries);
+    });
+    // Drawn as the window draws it: a screen-sized picture, rows at their pitch.
+    const QFont font = DefaultChartFont();
+    QImage image(1400, 900, QImage::Format_RGB32);
+    const double paint = MedianMs(9, [&] {
+        QPainter p(&image);
+        TCoursePainter painter(course, QStringLiteral("Ход лечения"), font);
+        painter.Paint(p, image.rect());
+    });
+    const double both = MedianMs(9, [&] {
+        TTreatmentCourse c;
+        c.Build(entries);
+        QPainter p(&image);
+        TCoursePainter painter(c, QStringLiteral("Ход лечения"), font);
+        painter.Paint(p, image.rect());
+    });
+    print("course_visits", double(course.Visits().size()));
+    print("course_states", double(states));
+    print("course_rows", double(course.Rows().size()));
+    print("course_parse_file_ms", parse);
+    print("course_build_ms", build);
+    print("course_paint_ms", paint);
+    print("course_build_and_paint_ms", both);
+    print("course_build_and_paint_over_parse_ratio", both / parse);
+    print("course_build_and_paint_over_goal_100ms_ratio", both / 100.0);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -237,6 +359,9 @@ int main(int argc, char **argv)
         openVisitFigures(argc > 2 ? qsizetype(QByteArray(argv[2]).toLongLong()) << 10 : qsizetype(10) << 20);
         return 0;
     }
+    // "course" measures only the course of treatment.
+    if (argc > 1 && qstrcmp(argv[1], "course") == 0)
+        return courseFigures() ? 0 : 1;
     // An optional folder keeps the generated cards between runs.
     QTemporaryDir tmp;
     const QStringList args = app.arguments();
@@ -358,5 +483,5 @@ int main(int argc, char **argv)
     print("import_replacing_over_copy_ratio", importOver / copy);
 
     openVisitFigures();
-    return 0;
+    return courseFigures() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "formmedcart2.h"
 
 #include "dialogexec.h"
+#include "formcourse.h"
 #include "formplan.h"
 #include "formreception.h"
 
@@ -129,6 +130,10 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
                          QStyle::SP_FileDialogContentsView);
     ACT_DEL = newAction(this, "ACT_DEL", QStringLiteral("Удал"), QStringLiteral("Удалить"),
                         QStyle::SP_TrashIcon);
+    ACT_COURSE = newAction(this, "ACT_COURSE", QStringLiteral("Ход лечения"),
+                           QStringLiteral("Ход лечения: приемы, назначения и состояния симптомов по датам (F7)"),
+                           QStyle::SP_FileDialogInfoView);
+    ACT_COURSE->setShortcut(QKeySequence(Qt::Key_F7));
     ACT_NEW->setShortcut(QKeySequence(Qt::Key_Insert));
     ACT_EDIT->setShortcut(QKeySequence(Qt::Key_F2));
     ACT_DEL->setShortcut(QKeySequence(Qt::Key_Delete));
@@ -137,6 +142,11 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
         ToolBarReceptions->addAction(a);
         ListReceptions->addAction(a);
     }
+    // The course reads the whole list: beside the visit commands, from anywhere in the window.
+    ToolBarReceptions->addSeparator();
+    ToolBarReceptions->addAction(ACT_COURSE);
+    ACT_COURSE->setShortcutContext(Qt::WindowShortcut);
+    addAction(ACT_COURSE);
     ListReceptions->setContextMenuPolicy(Qt::ActionsContextMenu);
     // Adding and editing visits work from anywhere in the window; deleting
     // only from the list, where Delete cannot mean a character.
@@ -149,6 +159,7 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
     connect(ACT_NEW3, &QAction::triggered, this, &TFormMedCart2::ACT_NEW3Execute);
     connect(ACT_EDIT, &QAction::triggered, this, &TFormMedCart2::ACT_EDITExecute);
     connect(ACT_DEL, &QAction::triggered, this, &TFormMedCart2::ACT_DELExecute);
+    connect(ACT_COURSE, &QAction::triggered, this, &TFormMedCart2::ACT_COURSEExecute);
     connect(ListReceptions, &QTreeWidget::itemDoubleClicked, this, &TFormMedCart2::ACT_EDITExecute);
     connect(ListReceptions, &QTreeWidget::currentItemChanged, this, &TFormMedCart2::UpdateCommands);
     auto *rl = new QVBoxLayout(panelReceptions);
@@ -463,6 +474,27 @@ void TFormMedCart2::ACT_DELExecute()
     m_entries.erase(m_entries.begin() + row);
     relist(nullptr);
     SelectRow(qMin(row, int(m_entries.size()) - 1));
+}
+
+void TFormMedCart2::ACT_COURSEExecute()
+{
+    TFormCourse form(this);
+    form.OpenVisit = [this](int row) { ShowVisitReadOnly(row); };
+    form.ShowCourse(Entries(), EFio->text());
+    ExecDialog(&form);
+}
+
+void TFormMedCart2::ShowVisitReadOnly(int row)
+{
+    const TReceptionItem *e = EntryAt(row);
+    if (!e || e->Planned)
+        return;
+    TFormReception form(this);
+    form.SetMode(2);
+    form.ResetReception();
+    form.ShowReception(*e);
+    form.ComputeCycle(Entries(), row);
+    ExecDialog(&form); // read-only: nothing is stored
 }
 
 void TFormMedCart2::ACT_SAVEExecute()

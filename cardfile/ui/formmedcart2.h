@@ -50,6 +50,10 @@ public:
     void ACT_NEW3Execute();
     void ACT_EDITExecute();
     void ACT_DELExecute();
+    // "Ход лечения" of the entries as the list holds them now.
+    void ACT_COURSEExecute();
+    // A visit in the visit window, read-only.
+    void ShowVisitReadOnly(int row);
     void ACT_SAVEExecute();
     void UpdateCommands();
 
@@ -76,6 +80,7 @@ public:
     QAction *ACT_NEW3;
     QAction *ACT_EDIT;
     QAction *ACT_DEL;
+    QAction *ACT_COURSE;
     QAction *ACT_SAVE;
     QPushButton *BSave;
     QPushButton *BCancel;

@@ -1,6 +1,10 @@
 // The demo patient base as datatool builds it into a program folder.
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/treatmentcourse.h"
+#include "cardfile/model/treatmentcycle.h"
+
+#include "analysis/model/followup.h"
 
 #include "repertory/model/repertoryset.h"
 
@@ -175,6 +179,56 @@ private slots:
         }
         QCOMPARE(symptoms, notes.size());
         QVERIFY(tamsk > 10);
+    }
+
+    // Demo patients with a whole cycle: a prescribing visit with its analysis,
+    // diary and control, the following visit with the primary reaction; their
+    // course shows symptoms that appear and go, read without a loss.
+    void demoCoursesAreWholeCycles()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.path();
+        QString err;
+        QVERIFY2(runDatatool({QStringLiteral("build-demo"), out}, &err) == 0, qPrintable(err));
+        const QStringList categories = LoadCategories(out + QStringLiteral("/rubrica.cat"));
+        int whole = 0;
+        for (const QString &category : categories) {
+            CardList list;
+            LoadCards(list, category, categories, out + QStringLiteral("/Carts2"));
+            for (const auto &card : list) {
+                std::vector<const TReceptionItem *> entries;
+                for (const auto &r : card->Receptions)
+                    entries.push_back(r.get());
+                entries = TTreatmentCourse::EntriesByDay(entries);
+                TTreatmentCourse course;
+                course.Build(entries);
+                QCOMPARE(course.Skipped(), 0);
+                if (course.Rows().isEmpty())
+                    continue;
+                bool cycle = false;
+                for (int i = 0; i < int(entries.size()); ++i) {
+                    const TTreatmentCycle c = ComputeCycle(entries, i);
+                    if (c.PrescribingVisit < 0 || c.FollowingVisit != i)
+                        continue;
+                    const TReceptionItem &p = *entries[size_t(c.PrescribingVisit)];
+                    const TReceptionItem &f = *entries[size_t(i)];
+                    cycle = cycle || (!p.QuesFull.isEmpty() && !p.DailyInfo.isEmpty() && !p.DailyCtrl4.isEmpty() &&
+                                      !f.Analyse1Do1.isEmpty() && !f.Analyse1Do2.isEmpty() && !f.Analyse1Do3.isEmpty());
+                }
+                QVERIFY2(cycle, qPrintable(card->Fio));
+                bool appearsAndGoes = false;
+                for (const TTreatmentCourse::Row &row : course.Rows()) {
+                    bool appeared = false;
+                    for (const TTreatmentCourse::Cell &cell : row.Cells) {
+                        appeared = appeared || cell.State == FollowUp::Appeared;
+                        appearsAndGoes = appearsAndGoes || (appeared && cell.State == FollowUp::Vanished);
+                    }
+                }
+                QVERIFY2(appearsAndGoes, qPrintable(card->Fio));
+                ++whole;
+            }
+        }
+        QVERIFY(whole >= 3);
     }
 };
 

@@ -2,6 +2,7 @@
 // windows are answered through the dialog seam, messages through the
 // recording sink.
 #include "analysis/model/analysisdata.h"
+#include "analysis/model/followup.h"
 #include "analysis/model/quesgrid.h"
 #include "analysis/ui/analysislist.h"
 #include "analysis/ui/formanalyse.h"
@@ -11,8 +12,10 @@
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/coursepainter.h"
 #include "cardfile/model/receptionfile.h"
 #include "cardfile/ui/dialogexec.h"
+#include "cardfile/ui/formcourse.h"
 #include "cardfile/ui/formmainrep.h"
 #include "cardfile/ui/formmedcart2.h"
 #include "cardfile/ui/formplan.h"
@@ -143,6 +146,7 @@ private slots:
     void toolBarsFitTheMinimumSize();
     void keptLinesSurviveTheCardWindow();
     void longComplaintSurvivesItsEditor();
+    void courseWindow();
 
 private:
     void makeCard(const QString &fio, const QString &category, const QString &num = QString());
@@ -1382,6 +1386,118 @@ void TestCardfileWindows::longComplaintSurvivesItsEditor()
     QTest::keyClick(editor, Qt::Key_Return);
     QCOMPARE(v.complaints(), complaint);
     v.rec.hide();
+}
+
+void TestCardfileWindows::courseWindow()
+{
+    // A prescribing visit, a following one with the primary reaction (one
+    // state damaged) and an appointment.
+    TCartItem card;
+    card.Fio = u"Петров Иван"_s;
+    const auto add = [&](const QString &date, bool planned) {
+        auto r = std::make_unique<TReceptionItem>();
+        InitReception(&card, *r);
+        r->Date = date;
+        r->Planned = planned;
+        return card.append(std::move(r));
+    };
+    TReceptionItem *prescribing = add(u"10.01.2026"_s, false);
+    prescribing->Preps = u"Sulph.*30"_s;
+    TQuesGrid diaryGrid;
+    TDinArray diarySections(34);
+    diarySections[32] = u"Зуд/Появился/"_s;
+    diaryGrid.SectionsToGrid(diarySections, true);
+    prescribing->DailyInfo = FollowUp::EncodeDailyInfo({{u"15.01.2026"_s, QString(), diaryGrid.FieldText(true)}});
+    TReceptionItem *following = add(u"01.02.2026"_s, false);
+    following->Complaint = u"Голова болит реже"_s;
+    TQuesGrid grid;
+    TDinArray sections(34);
+    sections[2] = u"Головная боль/Исчез/"_s;
+    sections[32] = u"Зуд/Появился/\r\nСыпь/Пропала/"_s;
+    grid.SectionsToGrid(sections, true);
+    following->Analyse1Do3 = grid.FieldText(true);
+    add(u"01.03.2026"_s, true);
+
+    TFormMedCart2 form;
+    form.ShowCard(card);
+    m_sink->clear();
+    const QString folder = m_tmp.filePath(u"course"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const auto saveDialog = TFormCourse::SaveFileDialog();
+    DialogScript script;
+    QString status, openedComplaint, rowsBefore, rowsAfter;
+    bool readOnly = false, openedPlanned = false;
+    script.then([&](QDialog *d) {
+        auto *course = qobject_cast<TFormCourse *>(d);
+        if (!course)
+            return int(QDialog::Rejected);
+        status = course->LStatus->text();
+        course->show();
+        if (!QTest::qWaitForWindowExposed(course))
+            return int(QDialog::Rejected);
+        QApplication::processEvents();
+        // A click on the following visit's mark opens it read-only; on the
+        // appointment's, nothing.
+        const TCoursePainter &painter = course->Painter();
+        const int axisY = painter.AxisRect().top() + QFontMetrics(course->Canvas()->font()).height() / 3;
+        script.then([&](QDialog *v) {
+            auto *rec = static_cast<TFormReception *>(v);
+            readOnly = rec->Mode() == 2;
+            openedComplaint = rec->GridComplaints->item(0, 0) ? rec->GridComplaints->item(0, 0)->text() : QString();
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(course->Canvas(), Qt::LeftButton, {}, QPoint(painter.XOf(QDate(2026, 2, 1)), axisY));
+        const qsizetype shownBefore = script.shown.size();
+        QTest::mouseClick(course->Canvas(), Qt::LeftButton, {}, QPoint(painter.XOf(QDate(2026, 3, 1)), axisY));
+        openedPlanned = script.shown.size() != shownBefore;
+        // Rows by section, then by first appearance.
+        for (const auto &row : course->Course().Rows())
+            rowsBefore += row.Text + u';';
+        course->CBOrder->setCurrentIndex(1);
+        for (const auto &row : course->Course().Rows())
+            rowsAfter += row.Text + u';';
+        // Saved as the format the name says.
+        TFormCourse::SaveFileDialog() = [&](QWidget *, const QString &, const QString &) -> QString {
+            return folder + u"/course.pdf"_s;
+        };
+        course->BSaveAs->click();
+        TFormCourse::SaveFileDialog() = [&](QWidget *, const QString &, const QString &) -> QString {
+            return folder + u"/course.png"_s;
+        };
+        course->BSaveAs->click();
+        course->hide();
+        return int(QDialog::Rejected);
+    });
+    form.ACT_COURSE->trigger();
+    TFormCourse::SaveFileDialog() = saveDialog;
+    QCOMPARE(script.shown.value(0), u"FormCourse"_s);
+    QVERIFY2(status.endsWith(u"; не прочитано: 1"_s), qPrintable(status));
+    QVERIFY(status.startsWith(u"приемов: 2, записей: 1, назначений: 1, симптомов: 2"_s));
+    QVERIFY(readOnly);
+    QCOMPARE(openedComplaint, u"Голова болит реже"_s);
+    QVERIFY(!openedPlanned);
+    QCOMPARE(rowsBefore, u"Головная боль;Зуд;"_s);
+    QCOMPARE(rowsAfter, u"Зуд;Головная боль;"_s);
+    QFile pdf(folder + u"/course.pdf"_s);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
+    QVERIFY(!QImage(folder + u"/course.png"_s).isNull());
+    QCOMPARE(m_sink->texts(), QStringList());
+    // The course only reads: the card window's entries are as they were.
+    QCOMPARE(form.EntryAt(1)->Analyse1Do3, following->Analyse1Do3);
+    QVERIFY(!form.HasChanges());
+
+    // A patient without visits: an empty course, nothing to print or save.
+    TFormMedCart2 empty;
+    empty.ResetCard();
+    bool disabled = false;
+    script.then([&](QDialog *d) {
+        auto *course = static_cast<TFormCourse *>(d);
+        disabled = course->Course().IsEmpty() && !course->BPrint->isEnabled() && !course->BSaveAs->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    empty.ACT_COURSE->trigger();
+    QVERIFY(disabled);
 }
 
 QTEST_MAIN(TestCardfileWindows)

@@ -20,6 +20,7 @@
 #include "cardfile/model/categories.h"
 #include "cardfile/model/receptionfile.h"
 #include "cardfile/model/treatmentcycle.h"
+#include "cardfile/ui/formcourse.h"
 #include "cardfile/ui/formmainrep.h"
 #include "cardfile/ui/formmedcart2.h"
 #include "cardfile/ui/formplan.h"
@@ -126,6 +127,8 @@ const QList<Window> &Windows()
          Finish::Save, nullptr, false, Window::Following},
         {"repertory", Window::Visits, Window::FromCard, {u"Перейти в реперториум"_s}, isA<TFormRepertorize>(),
          Finish::Save, nullptr, false, Window::CaseTaking},
+        // Opened from the card itself; it edits nothing.
+        {"course", Window::Cards, Window::FromCard, {}, isA<TFormCourse>(), Finish::Leave},
         {"plancard", Window::Appointments, Window::FromCard, {}, isA<TFormPlan>(), Finish::Save},
         {"plancalendar", Window::Appointments, Window::FromCalendarMove, {}, isA<TFormPlan>(), Finish::Save},
         {"planadd", Window::Once, Window::FromMain, {}, isA<TFormPlan>(), Finish::Leave, "ACT_ADD_PLANNING", true},
@@ -252,6 +255,8 @@ private slots:
     void control() { walk(); }
     void repertory_data() { rows(u"repertory"_s); }
     void repertory() { walk(); }
+    void course_data() { rows(u"course"_s); }
+    void course() { walk(); }
     void plancard_data() { rows(u"plancard"_s); }
     void plancard() { walk(); }
     void plancalendar_data() { rows(u"plancalendar"_s); }
@@ -328,6 +333,12 @@ void TestWalkCardfile::initTestCase()
     FillSettingsSlots(GlobalVar().Settings, m_prog, {SettingsSlot::DataDir, SettingsSlot::Carts, SettingsSlot::Carts2});
     SetExportFolder(m_tmp.filePath(u"exports"_s));
     SetDocumentOpener([](const QUrl &) { return true; });
+    // The course's files go to the exports folder; the system's print and
+    // file dialogs would keep their settings in the home folder.
+    TFormCourse::SaveFileDialog() = [this](QWidget *, const QString &, const QString &) -> QString {
+        return m_tmp.filePath(u"exports/course.pdf"_s);
+    };
+    TFormCourse::PrintDialog() = [](QWidget *, QPrinter &) { return false; };
 
     // The windows rubrica makes at start-up, loaded as it loads them.
     m_main = std::make_unique<TFormMainRep>();
@@ -445,7 +456,9 @@ void TestWalkCardfile::walk()
         // The card first: the entry selected, then "Ред" (or "Прием").
         levels << WindowWalker::Level{isA<TFormMedCart2>(), [&](QWidget *win) {
                                           auto *form = static_cast<TFormMedCart2 *>(win);
-                                          if (w->from == Window::FromCard) {
+                                          if (window == u"course"_s) {
+                                              through(win, u"Ход лечения"_s);
+                                          } else if (w->from == Window::FromCard) {
                                               for (int r = 0; r < form->EntryCount(); ++r) {
                                                   const TReceptionItem *e = form->EntryAt(r);
                                                   if (e->Date == record.date && e->Time == record.time &&

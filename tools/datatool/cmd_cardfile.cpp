@@ -3,8 +3,13 @@
 
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
+#include "cardfile/model/courseexport.h"
+#include "cardfile/model/treatmentcourse.h"
+
+#include "repertory/model/chartexport.h"
 
 #include "analysis/model/fixedsections.h"
+#include "analysis/model/followup.h"
 #include "analysis/model/quesgrid.h"
 
 #include "common/model/textutil.h"
@@ -16,6 +21,14 @@
 #include <QTime>
 
 namespace {
+
+// One diary entry of the prescribing visit: its day and its complaints.
+struct DemoDiaryEntry
+{
+    int day = 0;
+    QString note;
+    QList<QStringList> lines; // per fixed section: "text/state/"
+};
 
 struct DemoReception
 {
@@ -31,7 +44,39 @@ struct DemoReception
     QList<QStringList> marks; // the analysis marks of those lines
     int lastSection = -1;     // the section of the last "ques" line
     QStringList complexes;    // ANALYSE2SK items
+    QList<QStringList> primary[2]; // primary reaction, days 1 and 2: per section "text/state/"
+    QList<DemoDiaryEntry> diary;   // DAILYINFO
+    QString control;               // DAILYCTRL4: remedy / groups
 };
+
+// "Section: symptom / state" as a line of a follow-up grid; the section's
+// index in *section. False when the section or the state is none.
+bool stateLine(const QString &value, int *section, QString *line)
+{
+    const qsizetype at = value.indexOf(u':');
+    *section = at < 0 ? -1 : FixedSections::IndexOfName(value.left(at).trimmed());
+    if (*section < 0)
+        return false;
+    const QString rest = value.mid(at + 1);
+    const QString text = TQuesGrid::CleanText(rest.section(u'/', 0, 0).trimmed());
+    const QString state = rest.section(u'/', 1).trimmed();
+    if (text.isEmpty() || (!state.isEmpty() && FollowUp::StateOf(state) == FollowUp::Undefined))
+        return false;
+    *line = state.isEmpty() ? text : text + u'/' + state + u'/';
+    return true;
+}
+
+// A follow-up field (state mode) from lines per section.
+QString stateField(const QList<QStringList> &sections, TQuesGrid *grid = nullptr)
+{
+    TQuesGrid own;
+    TQuesGrid &g = grid ? *grid : own;
+    TDinArray texts;
+    for (const QStringList &lines : sections)
+        texts << lines.join(QStringLiteral("\r\n"));
+    g.SectionsToGrid(texts, true);
+    return g.FieldText(true);
+}
 
 struct DemoCard
 {
@@ -130,6 +175,32 @@ bool parseDemo(const QString &path, QList<DemoCard> &cards, QString *error)
                 if (reception->lastSection < 0)
                     return fail(QStringLiteral("\"marks\" before the first \"ques\" line of the reception"));
                 reception->marks[reception->lastSection].last() = value;
+            } else if (key == QStringLiteral("pr1") || key == QStringLiteral("pr2") || key == QStringLiteral("diaryques")) {
+                int section = -1;
+                QString stateText;
+                if (!stateLine(value, &section, &stateText))
+                    return fail(QStringLiteral("expected \"") + key
+                                + QStringLiteral(": SECTION: SYMPTOM [/ STATE]\" with a section of the questioning and a state"));
+                QList<QStringList> *target = nullptr;
+                if (key == QStringLiteral("diaryques")) {
+                    if (reception->diary.isEmpty())
+                        return fail(QStringLiteral("\"diaryques\" before the first \"diary\" line of the reception"));
+                    target = &reception->diary.last().lines;
+                } else {
+                    target = &reception->primary[key == QStringLiteral("pr1") ? 0 : 1];
+                }
+                target->resize(FixedSections::Count);
+                (*target)[section] << stateText;
+            } else if (key == QStringLiteral("diary")) {
+                DemoDiaryEntry e;
+                bool ok = false;
+                e.day = value.section(u' ', 0, 0).toInt(&ok);
+                if (!ok)
+                    return fail(QStringLiteral("expected \"diary: DAY NOTE\""));
+                e.note = value.section(u' ', 1).trimmed();
+                reception->diary << e;
+            } else if (key == QStringLiteral("control")) {
+                reception->control = value;
             } else if (key == QStringLiteral("complex")) {
                 reception->complexes << value;
             } else if (key == QStringLiteral("preps"))
@@ -231,6 +302,26 @@ bool buildDemoCards(const QString &demoDir, const QString &outDir, QString *erro
                 r->Analyse2 = marks.join(u';');
             }
             r->Analyse2Sk = dr.complexes.join(u';');
+            // The primary reaction as its window keeps it, the comparison
+            // made by its "Сравнить ПР".
+            if (!dr.primary[0].isEmpty() || !dr.primary[1].isEmpty()) {
+                TQuesGrid day1, day2, comparison;
+                r->Analyse1Do1 = stateField(dr.primary[0], &day1);
+                r->Analyse1Do2 = stateField(dr.primary[1], &day2);
+                FollowUp::ComparePrimaryReaction(day1, day2, comparison);
+                r->Analyse1Do3 = comparison.FieldText(true);
+            }
+            QList<FollowUp::TDiaryEntry> diary;
+            for (const DemoDiaryEntry &e : dr.diary)
+                diary << FollowUp::TDiaryEntry{dayText(today, e.day), e.note, stateField(e.lines)};
+            r->DailyInfo = FollowUp::EncodeDailyInfo(diary);
+            if (!dr.control.isEmpty()) {
+                FollowUp::TControl4 c;
+                c.Remedy = dr.control.section(u'/', 0, 0).trimmed();
+                for (const QString &g : dr.control.section(u'/', 1).split(u',', Qt::SkipEmptyParts))
+                    c.Groups << g.trimmed();
+                r->DailyCtrl4 = FollowUp::EncodeControl4(FollowUp::DecodeControl4(FollowUp::EncodeControl4(c)));
+            }
             card.append(std::move(r));
         }
         if (!SaveCardFile(card, d.category, folder) || !SaveReceptions(card, folder)) {
@@ -278,8 +369,70 @@ int listCards(const QStringList &args)
     return 0;
 }
 
+// datatool course PROGRAMDIR CARDNAME OUT.png|OUT.pdf|--text: the course of
+// treatment of one card, drawn or as one line per recorded state.
+int courseOfCard(const QStringList &args)
+{
+    if (args.size() != 3) {
+        PrintErr(QStringLiteral("usage: datatool course PROGRAMDIR CARDNAME OUT.png|OUT.pdf|--text\n"));
+        return 1;
+    }
+    const QString dir = args[0];
+    const QString folder = dir + QStringLiteral("/Carts2");
+    if (!QFileInfo(folder).isDir()) {
+        PrintErr(QStringLiteral("datatool: no card folder \"") + folder + QStringLiteral("\"\n"));
+        return 1;
+    }
+    // The card by its file name (with or without ".ini"), its number or its patient's name.
+    const QString name = args[1];
+    const QStringList categories = LoadCategories(dir + QStringLiteral("/rubrica.cat"));
+    std::unique_ptr<TCartItem> found;
+    int matches = 0;
+    for (const QString &category : categories) {
+        CardList list;
+        LoadCards(list, category, categories, folder);
+        for (auto &card : list)
+            if (card->FileName == name || card->baseName() == name || card->Num == name || card->Fio == name) {
+                ++matches;
+                if (!found)
+                    found = std::move(card);
+            }
+    }
+    if (!found) {
+        PrintErr(QStringLiteral("datatool: no card \"") + name + QStringLiteral("\" in \"") + folder + QStringLiteral("\"\n"));
+        return 1;
+    }
+    if (matches > 1)
+        PrintErr(QStringLiteral("datatool: %1 cards match \"%2\"; the course of %3 follows\n")
+                     .arg(matches)
+                     .arg(name, found->FileName));
+    std::vector<const TReceptionItem *> entries;
+    for (const auto &r : found->Receptions)
+        entries.push_back(r.get());
+    TTreatmentCourse course;
+    course.Build(TTreatmentCourse::EntriesByDay(entries));
+    if (course.Skipped() > 0)
+        PrintErr(QStringLiteral("не прочитано: %1\n").arg(course.Skipped()));
+    const QString out = args[2];
+    if (out == QStringLiteral("--text")) {
+        for (const QString &line : course.TextLines())
+            PrintOut(line + u'\n');
+        return 0;
+    }
+    QString error;
+    if (!SaveCourse(course, CourseTitle(found->Fio), out, DefaultChartFont(), &error)) {
+        PrintErr(QStringLiteral("datatool: ") + error + u'\n');
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 DATATOOL_REGISTER(DemoStep{50, QStringLiteral("patient cards"), buildDemoCards})
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("cards"), QStringLiteral("cards PROGRAMDIR  (the categories and patient cards of a program folder)"),
                                   listCards})
+DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("course"),
+                                  QStringLiteral("course PROGRAMDIR CARDNAME OUT.png|OUT.pdf|--text  (a card's course of treatment: "
+                                                 "drawn, or one line per recorded state: date, section, symptom, state, window)"),
+                                  courseOfCard, true})
