@@ -6,10 +6,10 @@
 #include "repertory/model/chartexport.h"
 
 #include "common/model/messages.h"
+#include "common/ui/filedialogs.h"
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -28,16 +28,18 @@ namespace {
 
 QString defaultSaveDialog(QWidget *parent, const QString &caption, const QString &filter)
 {
-    QFileDialog dialog(parent, caption, QString(), filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    TFileRequest request;
+    request.caption = caption;
+    request.filter = filter;
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.save = true;
+    QString chosenFilter;
+    QString path = AskFileName(parent, request, &chosenFilter);
+    if (path.isEmpty())
         return {};
-    QString path = dialog.selectedFiles().first();
     // The format of the chosen filter when the typed name names none.
     if (ChartFormatOf(path) == TChartFormat::Unknown)
-        path += dialog.selectedNameFilter().contains(QStringLiteral("png")) ? QStringLiteral(".png")
-                                                                            : QStringLiteral(".pdf");
+        path += chosenFilter.contains(QStringLiteral("png")) ? QStringLiteral(".png") : QStringLiteral(".pdf");
     return path;
 }
 

@@ -41,7 +41,7 @@ QString DefaultDialogFolder()
     return QDir::homePath();
 }
 
-QString AskFileName(QWidget *parent, const TFileRequest &request)
+QString AskFileName(QWidget *parent, const TFileRequest &request, QString *selectedFilter)
 {
     KeepQtDialogStateInMemory();
     QString start = request.start;
@@ -60,6 +60,8 @@ QString AskFileName(QWidget *parent, const TFileRequest &request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().constFirst();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
     lastFolder() = QFileInfo(chosen).absolutePath();
     return chosen;
 }

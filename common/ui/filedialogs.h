@@ -19,8 +19,9 @@ struct TFileRequest
 };
 
 // Asks for a file; empty when the user cancels. The folder of the chosen file
-// is remembered for the rest of the run.
-QString AskFileName(QWidget *parent, const TFileRequest &request);
+// is remembered for the rest of the run; selectedFilter, when given, receives
+// the filter the user had chosen.
+QString AskFileName(QWidget *parent, const TFileRequest &request, QString *selectedFilter = nullptr);
 
 // The folder a dialog without a named start opens in.
 QString DefaultDialogFolder();
