@@ -283,7 +283,6 @@ void measureWords(TRepertoryPage &page, const QStringList &queries)
     qint64 captionBytes = 0;
     for (int i = 0; i < rep.RecordCount(); ++i)
         captionBytes += rep.Record(i)->raw(TSymptom::FieldCaption).size();
-    print("caption bytes", double(captionBytes), 0);
     size_t heap = 0;
     const double buildMs = bestMs(3, [&] {
         page.Words.Clear();
@@ -520,7 +519,6 @@ void measure(const char *label, const QByteArray &text, const QString &dir, cons
     qint64 captionBytes = 0;
     for (int i = 0; i < records; ++i)
         captionBytes += page->Repertory.Record(i)->raw(TSymptom::FieldCaption).size();
-    print("caption bytes", double(captionBytes), 0);
     print("name search bytes per caption byte (goal at most 1.5)",
           double(page->Repertory.NameSearchBytes() - before) / double(captionBytes), 3);
     print("tree + name search bytes per text byte",
@@ -536,7 +534,9 @@ void measure(const char *label, const QByteArray &text, const QString &dir, cons
     print("name search cpu ms, caption by caption (before)", scanCpuMs);
     print("name search cpu ms (contains)", searchCpuMs, 3);
     print("name search (contains) / caption by caption, cpu", searchCpuMs / scanCpuMs, 3);
-    print("name search (contains) / 5 ms goal", medianMs(5, [&] { page->Repertory.FindByName(word, true); }) / 5.0, 3);
+    // CPU time: on a shared machine the wall clock measures the neighbours.
+    print("name search (contains) cpu / 5 ms goal", searchCpuMs / 5.0, 3);
+
     print("name search found", double(found), 0);
     print("name search ms (begins)", medianMs(5, [&] { found = int(page->Repertory.FindByName(begins, false).size()); }));
     print("name search found (begins)", double(found), 0);
