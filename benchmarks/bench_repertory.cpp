@@ -10,6 +10,7 @@
 // most 200 ms on a quiet machine. The word index is built after the load, as
 // rubrica builds it at start-up, and measured on its own.
 #include "repertory/model/repertorypage.h"
+#include "repertory/model/rubrictext.h"
 #include "repertory/model/wordquery.h"
 
 #include "common/model/cp1251.h"
@@ -28,7 +29,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -280,7 +283,6 @@ void measureWords(TRepertoryPage &page, const QStringList &queries)
     qint64 captionBytes = 0;
     for (int i = 0; i < rep.RecordCount(); ++i)
         captionBytes += rep.Record(i)->raw(TSymptom::FieldCaption).size();
-    print("caption bytes", double(captionBytes), 0);
     size_t heap = 0;
     const double buildMs = bestMs(3, [&] {
         page.Words.Clear();
@@ -309,6 +311,73 @@ void measureWords(TRepertoryPage &page, const QStringList &queries)
     print("word search ms, slowest query", slowest, 3);
     print("word search slowest / 20 ms goal", slowest / 20.0, 3);
     print("word search cpu ms, slowest query", slowestCpu, 3);
+}
+
+// The name search as it was: every caption lowered and stripped at search time.
+QList<TSymptom *> plainNameSearch(const TRepertory &rep, const QString &text, bool anywhere)
+{
+    QList<TSymptom *> found;
+    if (text.size() < 3)
+        return found;
+    const auto &lower = RubricText::LowerTable();
+    std::string needle = RubricText::Encode(text).toStdString();
+    for (char &c : needle)
+        c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+    std::string hay;
+    auto visit = [&](auto &&self, TSymptom *s) -> void {
+        const QByteArrayView caption = s->raw(TSymptom::FieldCaption);
+        hay.clear();
+        for (qsizetype i = 0; i < caption.size();) {
+            if (caption[i] == '<' && RubricText::StartsWithTag(caption.sliced(i))) {
+                i += 3;
+                continue;
+            }
+            hay.push_back(static_cast<char>(lower[static_cast<unsigned char>(caption[i])]));
+            ++i;
+        }
+        if (anywhere ? hay.find(needle) != std::string::npos : hay.compare(0, needle.size(), needle) == 0)
+            found.append(s);
+        for (int i = 0; i < s->ChildCount(); ++i)
+            self(self, s->Child(i));
+    };
+    for (int n = 0; n < rep.TopCount(); ++n)
+        visit(visit, rep.Top(n));
+    return found;
+}
+
+// The page's table under "Сумма" with nothing set, against the plain rule:
+// per remedy, the rubrics that name it and the sum of its highest grade in each.
+bool plainSumsMatch(TRepertoryPage &page)
+{
+    page.Sort = TSortOrder::BySumm;
+    page.Repertorize();
+    std::map<QString, std::pair<int, int>> expect;
+    for (int r = 0; r < page.ChosenCount(); ++r) {
+        if (!page.IsCounted(r))
+            continue;
+        const TSymptom *s = page.ChosenSymptoms()[size_t(r)].Symptom;
+        const QStringList names = s->RemedyNames();
+        const auto entries = s->RemedyEntries();
+        std::map<QString, int> best;
+        for (qsizetype k = 0; k < names.size(); ++k)
+            best[names[k]] = std::max(best[names[k]], TSymptom::EntryGrade(entries[size_t(k)]));
+        for (const auto &[name, g] : best) {
+            expect[name].first += 1;
+            expect[name].second += g;
+        }
+    }
+    const TResultTable &t = page.Results();
+    if (size_t(t.RowCount()) != expect.size())
+        return false;
+    for (int r = 0; r < t.RowCount(); ++r) {
+        const auto &row = t.RowAt(r);
+        const auto it = expect.find(row.Name);
+        if (it == expect.end() || it->second != std::make_pair(row.Cnt, row.Summ) || row.Score != row.Summ)
+            return false;
+        if (r > 0 && std::make_pair(t.RowAt(r - 1).Cnt, t.RowAt(r - 1).Summ) < std::make_pair(row.Cnt, row.Summ))
+            return false;
+    }
+    return true;
 }
 
 void measure(const char *label, const QByteArray &text, const QString &dir, const QString &inside,
@@ -409,9 +478,65 @@ void measure(const char *label, const QByteArray &text, const QString &dir, cons
     page->FilterFull = true;
     print("recompute ms (by sum, full matches)", medianMs(21, [&] { page->Repertorize(); }), 3);
 
+    // Weights, two rubrics marked "Э" and "Малые рубрики". N (the remedies of
+    // the repertory) is counted once per load, timed apart.
+    page->FilterFull = false;
+    const double distinctMs = bestMs(1, [&] { page->RepertoryRemedyCount(); });
+    print("remedies of the repertory (N), counted once per load ms", distinctMs, 3);
+    const bool sumIsPlain = plainSumsMatch(*page);
+    print("sum method equals the plain sums (1 yes)", sumIsPlain ? 1 : 0, 0);
+    const double plainRecomputeMs = medianMs(21, [&] { page->Repertorize(); });
+    for (int r = 0; r < page->ChosenCount(); ++r)
+        page->SetWeight(r, 1 + r % 4);
+    // The two largest rubrics eliminate, so that some remedies stay.
+    std::vector<int> bySize(size_t(page->ChosenCount()));
+    std::iota(bySize.begin(), bySize.end(), 0);
+    std::sort(bySize.begin(), bySize.end(), [&](int a, int b) {
+        return page->ChosenSymptoms()[size_t(a)].Size > page->ChosenSymptoms()[size_t(b)].Size;
+    });
+    for (size_t k = 0; k < 2 && k < bySize.size(); ++k)
+        page->SetEliminate(bySize[k], true);
+    page->Method = TScoreMethod::SmallRubrics;
+    const double weightedMs = medianMs(21, [&] { page->Repertorize(); });
+    print("recompute ms (weights, 2 eliminations, small rubrics)", weightedMs, 3);
+    print("recompute (weights, 2 eliminations, small rubrics) / 1 ms goal", weightedMs, 3);
+    print("recompute weighted / plain by sum", weightedMs / plainRecomputeMs, 3);
+    print("result remedies (weights, 2 eliminations)", double(page->Results().RowCount()), 0);
+    for (size_t k = 0; k < 2 && k < bySize.size(); ++k)
+        page->SetEliminate(bySize[k], false);
+    print("recompute ms (weights, small rubrics, no elimination)", medianMs(21, [&] { page->Repertorize(); }), 3);
+    page->Method = TScoreMethod::Sum;
+    page->SetChosenSymptoms(ids);
+
+    // The name search: the old caption-by-caption scan beside the one over
+    // the lower-cased captions kept per load, with the same results.
     int found = 0;
     const QString &word = inside;
+    const size_t before = page->Repertory.NameSearchBytes();
+    const double firstSearchMs = bestMs(1, [&] { page->Repertory.FindByName(word, true); });
+    print("name search text built at the first search ms", firstSearchMs, 3);
+    print("name search text bytes per text byte", double(page->Repertory.NameSearchBytes() - before) / double(text.size()), 3);
+    qint64 captionBytes = 0;
+    for (int i = 0; i < records; ++i)
+        captionBytes += page->Repertory.Record(i)->raw(TSymptom::FieldCaption).size();
+    print("name search bytes per caption byte (goal at most 1.5)",
+          double(page->Repertory.NameSearchBytes() - before) / double(captionBytes), 3);
+    print("tree + name search bytes per text byte",
+          double(memory + page->Repertory.NameSearchBytes()) / double(text.size()), 3);
+    const double scanMs = medianMs(5, [&] { found = int(plainNameSearch(page->Repertory, word, true).size()); });
+    print("name search ms, caption by caption (before)", scanMs);
+    const bool same = plainNameSearch(page->Repertory, word, true) == page->Repertory.FindByName(word, true)
+        && plainNameSearch(page->Repertory, begins, false) == page->Repertory.FindByName(begins, false);
+    print("name search same results as caption by caption (1 yes)", same ? 1 : 0, 0);
     print("name search ms (contains)", medianMs(5, [&] { found = int(page->Repertory.FindByName(word, true).size()); }));
+    const double scanCpuMs = bestCpuMs(5, [&] { plainNameSearch(page->Repertory, word, true); });
+    const double searchCpuMs = bestCpuMs(5, [&] { page->Repertory.FindByName(word, true); });
+    print("name search cpu ms, caption by caption (before)", scanCpuMs);
+    print("name search cpu ms (contains)", searchCpuMs, 3);
+    print("name search (contains) / caption by caption, cpu", searchCpuMs / scanCpuMs, 3);
+    // CPU time: on a shared machine the wall clock measures the neighbours.
+    print("name search (contains) cpu / 5 ms goal", searchCpuMs / 5.0, 3);
+
     print("name search found", double(found), 0);
     print("name search ms (begins)", medianMs(5, [&] { found = int(page->Repertory.FindByName(begins, false).size()); }));
     print("name search found (begins)", double(found), 0);

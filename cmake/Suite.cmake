@@ -1,5 +1,9 @@
 # Helpers shared by every subsystem's CMakeLists.
 
+# Real third-party data that tests and benchmarks read when it is there; a
+# build outside the usual folder layout names it at configure time.
+set(SUITE_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpus" CACHE PATH "Folder of the test corpus")
+
 # suite_model_library(name SOURCES ... LIBS ...): a headless library. It may use
 # QtCore and QtGui, never QtWidgets.
 function(suite_model_library name)
@@ -35,7 +39,7 @@ function(suite_test name)
   target_link_libraries(${name} PRIVATE suite_flags Qt6::Test ${A_LIBS})
   target_compile_definitions(${name} PRIVATE
     SUITE_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    SUITE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus"
+    SUITE_CORPUS_DIR="${SUITE_CORPUS_DIR}"
     SUITE_BIN_DIR="${SUITE_BIN_DIR}")
   set(tests)
   if(A_GROUPS)
@@ -68,5 +72,5 @@ function(suite_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
   target_link_libraries(${name} PRIVATE suite_flags ${A_LIBS})
   target_compile_definitions(${name} PRIVATE
-    SUITE_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+    SUITE_CORPUS_DIR="${SUITE_CORPUS_DIR}")
 endfunction()

@@ -1,5 +1,6 @@
 // Case files (".dbs"): rubric identifiers, one per line, chosen in the two
-// demo repertories when FUZZ_DATA_DIR names a program folder.
+// demo repertories when FUZZ_DATA_DIR names a program folder; the same lines
+// read as the weights and methods of their companion (".dbw").
 #include "fuzzsupport.h"
 
 #include "repertory/model/casefile.h"
@@ -31,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (g_set) {
         g_set->SetCaseSymptoms(ids);
         g_set->CaseSymptomLines(g_set->GetCaseSymptoms());
+        // Every item is taken or refused; what is taken writes back alike.
+        g_set->SetCaseScoring(ids);
+        const QStringList kept = g_set->GetCaseScoring();
+        g_set->SetCaseSymptoms(g_set->GetCaseSymptoms());
+        if (!g_set->SetCaseScoring(kept).isEmpty() || g_set->GetCaseScoring() != kept)
+            std::abort();
     }
     return 0;
 }

@@ -217,6 +217,8 @@ void FillCardDocument(TWordDocument &doc, TMessages &result, TJobProgress &progr
             progress.SetOperation(QStringLiteral("Экспортирование данных № ") + number
                                   + QStringLiteral(" - Загрузка реперторизации..."));
             reps->SetCaseSymptoms(ids);
+            // The visit's weights and methods rank the remedies as its window did.
+            reps->SetCaseScoring(ReceptionCaseScoring(r).split(u';', Qt::SkipEmptyParts));
             for (int p = 0; p < TRepertorySet::PageCount && !stopped; ++p) {
                 const TRepertoryPage &page = reps->Page(p);
                 if (page.ChosenCount() > 0)

@@ -90,6 +90,7 @@ void TReceptionData::Show(const TReceptionItem &reception, bool complaintsOnly)
     for (int i = 0; i < 3; ++i)
         Analyse1DoEntries[i] = split(reception.*(kDoFields[i]), u'|', true);
     AddedText = reception.AnalyseAdded;
+    CaseScoring = split(ReceptionCaseScoring(reception), u';', false);
 }
 
 void TReceptionData::Store(TReceptionItem &reception) const
@@ -105,6 +106,9 @@ void TReceptionData::Store(TReceptionItem &reception) const
     for (int i = 0; i < 3; ++i)
         reception.*(kDoFields[i]) = storedForm(Analyse1DoEntries[i], m_shown.*(kDoFields[i]), u'|', true);
     reception.AnalyseAdded = AddedText;
+    // Touched only when changed, so that a visit saved as it was stays byte for byte.
+    if (CaseScoring != split(ReceptionCaseScoring(m_shown), u';', false))
+        SetReceptionCaseScoring(reception, join(CaseScoring, u';', false));
 }
 
 QString TReceptionData::QuesFullText() const

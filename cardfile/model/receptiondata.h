@@ -21,6 +21,7 @@ public:
     QString Anamnesis;          // real line breaks
 
     TDinArray CaseSymptoms;     // SYMPS, ";"
+    TDinArray CaseScoring;      // SYMPSW, ";": weights, marks and methods of the repertorization
     TDinArray CasePreps;        // PREPS, ";": "remedy" or "remedy*potency"
     TDinArray QuesEntries;      // QUESFULL, "|"
     TDinArray QuesVesterEntries;

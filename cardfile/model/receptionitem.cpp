@@ -76,3 +76,36 @@ bool SameStoredReception(const TReceptionItem &a, const TReceptionItem &b)
             return false;
     return true;
 }
+
+namespace {
+
+const QString &scoringPrefix()
+{
+    static const QString prefix = QStringLiteral("SYMPSW=");
+    return prefix;
+}
+
+// Position of SYMPS in the written order (DATE, TIME, TYPE, PLAN, then the text keys).
+constexpr int SympsKeyPosition = 4 + 5;
+
+} // namespace
+
+QString ReceptionCaseScoring(const TReceptionItem &reception)
+{
+    for (const TExtraLine &line : reception.ExtraLines)
+        if (line.Text.startsWith(scoringPrefix()))
+            return line.Text.mid(scoringPrefix().size());
+    return {};
+}
+
+void SetReceptionCaseScoring(TReceptionItem &reception, const QString &value)
+{
+    QList<TExtraLine> &lines = reception.ExtraLines;
+    lines.removeIf([](const TExtraLine &l) { return l.Text.startsWith(scoringPrefix()); });
+    if (value.isEmpty())
+        return;
+    qsizetype at = 0;
+    while (at < lines.size() && lines[at].AfterKey <= SympsKeyPosition)
+        ++at;
+    lines.insert(at, TExtraLine{SympsKeyPosition, scoringPrefix() + value});
+}

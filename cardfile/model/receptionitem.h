@@ -67,6 +67,14 @@ struct ReceptionTextField
 };
 extern const std::array<ReceptionTextField, 20> ReceptionTextFields;
 
+// The repertorization's weights, marks and methods of a visit, the items of
+// TRepertorySet::GetCaseScoring joined by ";". They are kept under their own
+// key "SYMPSW" right after SYMPS, so SYMPS keeps its format; older files lack
+// the key and older versions keep it as a line they do not know.
+QString ReceptionCaseScoring(const TReceptionItem &reception);
+// An empty value removes the key.
+void SetReceptionCaseScoring(TReceptionItem &reception, const QString &value);
+
 // Types of a reception that took place: 0 "Первичный" .. 3 "По записи".
 const QStringList &ReceptionTypeNames();
 // Types of a planned appointment: 0 "Повторный" .. 2 "По записи".

@@ -20,6 +20,7 @@ public:
         if (!m_form)
             return;
         m_ids = m_form->GetCaseSymptoms() + m_form->UninstalledCaseSymptoms();
+        m_scoring = m_form->GetCaseScoring();
         for (int p = 0; p < TRepertorySet::PageCount; ++p)
             m_diff[p] = m_form->Repertories().Page(p).DiffRemedies;
     }
@@ -28,6 +29,7 @@ public:
         if (!m_form)
             return;
         m_form->SetCaseSymptoms(m_ids);
+        m_form->SetCaseScoring(m_scoring);
         for (int p = 0; p < TRepertorySet::PageCount; ++p) {
             m_form->Repertories().Page(p).DiffRemedies = m_diff[p];
             if (TFrameRepertorize *frame = m_form->FrameAt(p))
@@ -38,6 +40,7 @@ public:
 private:
     TFormRepertorize *m_form;
     QStringList m_ids;
+    QStringList m_scoring;
     QStringList m_diff[TRepertorySet::PageCount];
 };
 

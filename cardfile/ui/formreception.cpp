@@ -637,6 +637,7 @@ void TFormReception::BRepertoryClick()
     const bool edit = Editable();
     rep->SetMode(edit ? 1 : 2);
     rep->SetCaseSymptoms(m_data.CaseSymptoms);
+    rep->SetCaseScoring(m_data.CaseScoring);
     if (edit)
         rep->SetPrescribeRemedy([this](const QString &remedy) { PrescribeRemedy(remedy); });
     const int result = ExecDialog(rep);
@@ -645,6 +646,7 @@ void TFormReception::BRepertoryClick()
         return;
     // Identifiers of a repertory that is not installed stay in the visit.
     m_data.CaseSymptoms = rep->GetCaseSymptoms() + rep->UninstalledCaseSymptoms();
+    m_data.CaseScoring = rep->GetCaseScoring();
     ListSymptoms();
 }
 

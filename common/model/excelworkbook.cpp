@@ -170,6 +170,18 @@ void TExcelSheet::SetNumber(int row, int col, int value)
     c.append_child("v").text().set(value);
 }
 
+void TExcelSheet::SetDecimal(int row, int col, double value, int decimals)
+{
+    pugi::xml_node c = cell(row, col, true);
+    if (!c)
+        return;
+    c.remove_children();
+    c.remove_attribute("t");
+    // "C" formatting: the file wants a point whatever the locale.
+    const QByteArray text = QByteArray::number(value, 'f', decimals);
+    c.append_child("v").text().set(text.constData());
+}
+
 void TExcelSheet::restyle(int row, int col, int kind, unsigned value)
 {
     pugi::xml_node c = cell(row, col, true);

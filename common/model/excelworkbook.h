@@ -21,6 +21,8 @@ public:
 
     void SetText(int row, int col, const QString &text);
     void SetNumber(int row, int col, int value);
+    // A fraction, written with the given decimals (shortest form).
+    void SetDecimal(int row, int col, double value, int decimals);
     // The cell's own fill (solid, explicit RGB).
     void SetFill(int row, int col, unsigned rgb);
     void SetFontColor(int row, int col, unsigned rgb);

@@ -7,6 +7,7 @@
 #include "common/model/systemerror.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -67,4 +68,36 @@ bool WriteCaseFile(const QString &path, const QStringList &ids, QString *error)
         return false;
     }
     return true;
+}
+
+QString CaseScoringFile(const QString &casePath)
+{
+    const QString suffix = QFileInfo(casePath).suffix();
+    // A case named like a companion must not share its file with it.
+    if (suffix.isEmpty() || suffix.compare(QLatin1String("dbw"), Qt::CaseInsensitive) == 0)
+        return casePath + QStringLiteral(".dbw");
+    return casePath.left(casePath.size() - suffix.size()) + QStringLiteral("dbw");
+}
+
+bool ReadCaseScoring(const QString &casePath, QStringList *items, QString *error)
+{
+    items->clear();
+    const QString path = CaseScoringFile(casePath);
+    if (!QFileInfo::exists(path))
+        return true;
+    return ReadCaseFile(path, items, error);
+}
+
+bool WriteCaseScoring(const QString &casePath, const QStringList &items, QString *error)
+{
+    const QString path = CaseScoringFile(casePath);
+    if (items.isEmpty()) {
+        // A default case leaves no companion, and none from an earlier save.
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            *error = failure(u"Ошибка записи в файл: ", path, QStringLiteral("Файл не удаляется."));
+            return false;
+        }
+        return true;
+    }
+    return WriteCaseFile(path, items, error);
 }

@@ -16,14 +16,19 @@ const QColor Outline(60, 60, 60);
 const QColor GridColor(215, 215, 215);
 const QColor Stripe(243, 243, 246);
 const QColor MarkColor(0, 0, 160);
+const QColor UpColor(0, 140, 0);
+const QColor DownColor(200, 0, 0);
 
 QString valueText(const TRemedyChart::Bar &b)
 {
-    return QString::number(b.Cnt) + QStringLiteral(" / ") + QString::number(b.Summ);
+    return QString::number(b.Cnt) + QStringLiteral(" / ") + b.SummText;
 }
 
 QString countText(const TRemedyChart &chart)
 {
+    if (chart.IsComparison())
+        return chart.Column(0).empty() ? QString() : QStringLiteral("по кол-ву совпадений и сумме, первые ")
+                + QString::number(chart.Column(0).size());
     if (chart.BarCount() == 0)
         return {};
     QString text = QStringLiteral("препаратов: ") + QString::number(chart.ResultCount());
@@ -110,7 +115,7 @@ void TChartPainter::Layout(const QRect &area, const QPaintDevice *device)
         valueWidth = std::max(valueWidth, fm.horizontalAdvance(valueText(b)));
     }
     // The scale's caption sits right of its last label.
-    const int lastLabel = fm.horizontalAdvance(QString::number(m_maxSumm)) + u;
+    const int lastLabel = fm.horizontalAdvance(m_chart.UnitText(m_maxSumm)) + u;
     valueWidth = std::max(valueWidth, lastLabel / 2 + fm.horizontalAdvance(QStringLiteral("сумм")));
     // A little slack: text measured here may come out a pixel wider drawn.
     nameWidth = std::min(nameWidth + u / 4, std::max(2 * u, inner.width() * 3 / 10));
@@ -148,7 +153,8 @@ int TChartPainter::PreferredHeight(int width, const QPaintDevice *device) const
     const int titleWidth = fmBold.horizontalAdvance(m_chart.Title()) + u + fm.horizontalAdvance(countText(m_chart));
     const int legendWidth = legendWidthFor(fm, u);
     const bool twoLines = titleWidth + legendWidth > width - u;
-    const int rows = std::max(1, m_chart.BarCount()) * (u * 8 / 5);
+    const int count = m_chart.IsComparison() ? int(m_chart.Column(0).size()) + 1 : m_chart.BarCount();
+    const int rows = std::max(1, count) * (u * 8 / 5);
     return u / 2 + (twoLines ? 2 : 1) * line + u / 3 + rows + u * 8 / 5 + u / 2;
 }
 
@@ -190,6 +196,8 @@ void TChartPainter::paintHeader(QPainter &p) const
     p.setFont(m_font);
     p.drawText(titleLine.adjusted(titleWidth + (title.isEmpty() ? 0 : u), 0, 0, 0),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, countText(m_chart));
+    if (m_chart.IsComparison())
+        return;  // no bars, no grade colours
 
     // The legend: "степень:" and a square of each grade's colour.
     const QFontMetrics fm = p.fontMetrics();
@@ -218,7 +226,7 @@ void TChartPainter::paintScale(QPainter &p) const
 {
     const QFontMetrics fm = p.fontMetrics();
     const int width = m_barsRight - m_barsLeft;
-    const int labelWidth = fm.horizontalAdvance(QString::number(m_maxSumm)) + m_unit;
+    const int labelWidth = fm.horizontalAdvance(m_chart.UnitText(m_maxSumm)) + m_unit;
     const int step = scaleStep(m_maxSumm, width / std::max(1, labelWidth));
     const int rowsTop = m_rows.empty() ? m_scale.top() : m_rows.front().band.top();
     const int axisY = m_scale.top() + m_unit / 6;
@@ -228,7 +236,7 @@ void TChartPainter::paintScale(QPainter &p) const
         p.drawLine(x, rowsTop, x, axisY);
         p.setPen(FaintText);
         p.drawText(QRect(x - labelWidth / 2, axisY, labelWidth, m_scale.bottom() - axisY), Qt::AlignHCenter | Qt::AlignVCenter,
-                   QString::number(v));
+                   m_chart.UnitText(v));
     }
     p.setPen(Outline);
     p.drawLine(m_barsLeft, axisY, m_barsRight, axisY);
@@ -240,6 +248,55 @@ void TChartPainter::paintScale(QPainter &p) const
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("сумм"));
 }
 
+void TChartPainter::paintComparison(QPainter &p) const
+{
+    const int u = m_unit;
+    const QFontMetrics fm(m_font, p.device());
+    const int pitch = u * 8 / 5;
+    const int top = m_header.bottom() + 1 + u / 3;
+    // Two columns of text, the joining lines in the gap between them.
+    const int columnWidth = std::max(4 * u, (m_area.width() - 2 * u) * 3 / 8);
+    const QRect left(m_area.left() + u / 2, top, columnWidth, pitch);
+    const QRect right(m_area.right() + 1 - u / 2 - columnWidth, top, columnWidth, pitch);
+    p.setFont(m_bold);
+    p.setPen(TextColor);
+    p.drawText(left, Qt::AlignRight | Qt::AlignVCenter, TRemedyChart::MethodCaption(0));
+    p.drawText(right, Qt::AlignLeft | Qt::AlignVCenter, TRemedyChart::MethodCaption(1));
+    p.setFont(m_font);
+    auto text = [](int place, const TRemedyChart::Place &pl) -> QString {
+        return QString::number(place + 1) + QStringLiteral(". ") + pl.Name + QStringLiteral("  ") + QString::number(pl.Cnt)
+            + QStringLiteral(" / ") + pl.SummText;
+    };
+    const auto &sum = m_chart.Column(0), &small = m_chart.Column(1);
+    for (size_t i = 0; i < std::max(sum.size(), small.size()); ++i) {
+        const int y = top + int(i + 1) * pitch;
+        if (i % 2 == 1)
+            p.fillRect(QRect(m_area.left(), y, m_area.width(), pitch), Stripe);
+        if (i < sum.size()) {
+            p.setPen(sum[i].Other < 0 ? FaintText : TextColor);
+            p.drawText(QRect(left.left(), y, left.width(), pitch), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                       fm.elidedText(text(int(i), sum[i]), Qt::ElideMiddle, left.width()));
+        }
+        if (i < small.size()) {
+            p.setPen(small[i].Other < 0 ? FaintText : TextColor);
+            p.drawText(QRect(right.left(), y, right.width(), pitch), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       fm.elidedText(text(int(i), small[i]), Qt::ElideMiddle, right.width()));
+        }
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const int x0 = left.right() + u / 2, x1 = right.left() - u / 2;
+    for (size_t i = 0; i < sum.size(); ++i) {
+        const int j = sum[i].Other;
+        if (j < 0)
+            continue;
+        const QColor color = j < int(i) ? UpColor : j > int(i) ? DownColor : FaintText;
+        p.setPen(QPen(color, std::max(1.0, u / 10.0)));
+        p.drawLine(QPointF(x0, top + (int(i) + 1) * pitch + pitch / 2.0), QPointF(x1, top + (j + 1) * pitch + pitch / 2.0));
+    }
+    p.restore();
+}
+
 void TChartPainter::Paint(QPainter &p, const QRect &area)
 {
     Layout(area, p.device());
@@ -248,6 +305,11 @@ void TChartPainter::Paint(QPainter &p, const QRect &area)
     p.fillRect(area, Qt::white);
     p.setFont(m_font);
     paintHeader(p);
+    if (m_chart.IsComparison() && !m_chart.Column(0).empty()) {
+        paintComparison(p);
+        p.restore();
+        return;
+    }
     if (m_chart.BarCount() == 0) {
         p.setFont(m_font);
         p.setPen(FaintText);

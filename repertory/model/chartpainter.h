@@ -18,7 +18,9 @@ class QPainter;
 //
 // Top to bottom: a title line with the page's name and the grade legend, one
 // row per bar (differentiation mark, remedy name, the bar split by grade,
-// "совп / сумм" after its end) and the "сумм" scale.
+// "совп / сумм" after its end) and the "сумм" scale. A comparison of the two
+// methods draws two ranked columns instead, a line joining each remedy's two
+// places: green where "Малые рубрики" lifts it, red where it drops.
 class TChartPainter
 {
 public:
@@ -55,6 +57,8 @@ private:
     int scaleX(int units) const;
     void paintHeader(QPainter &p) const;
     void paintScale(QPainter &p) const;
+    // The two methods side by side (TRemedyChart::BuildComparison).
+    void paintComparison(QPainter &p) const;
 
     const TRemedyChart &m_chart;
     QFont m_font;

@@ -35,10 +35,11 @@ public:
         int Column = -1;  // the remedy's column in the results grid
         QString Name;
         int Cnt = 0;   // "совп"
-        int Summ = 0;  // "сумм"
+        int Summ = 0;  // "сумм" in chart units (UnitsPerPoint)
+        QString SummText;  // "сумм" as the grid shows it
         bool Check = false;  // marked for differentiation
-        // Length of each segment in units of "сумм": grade times the number of
-        // counted rubrics giving that grade.
+        // Length of each segment in chart units: grade x weight (x q under
+        // "Малые рубрики") over the counted rubrics giving that grade.
         std::array<int, SegmentCount> Segments{};
     };
 
@@ -52,10 +53,33 @@ public:
     void Build(const TRepertoryPage &page);
     void Clear();
 
+    // The two methods side by side: the first MaxBars remedies of the page's
+    // choice (weights, marks and filters as set) ordered by matches and sum
+    // under "Сумма" (column 0) and under "Малые рубрики" (column 1).
+    struct Place
+    {
+        QString Name;
+        int Cnt = 0;
+        QString SummText;
+        int Other = -1;  // its place in the other column, -1 when not among the first there
+    };
+    void BuildComparison(TRepertoryPage &page);
+    // "Сумма" or "Малые рубрики", the column's heading.
+    static QString MethodCaption(int method);
+    bool IsComparison() const { return m_comparison; }
+    // Nothing to draw: no bars and no comparison.
+    bool IsEmpty() const { return m_bars.empty() && m_columns[0].empty(); }
+    const std::vector<Place> &Column(int method) const { return m_columns[method == 1 ? 1 : 0]; }
+
     int BarCount() const { return static_cast<int>(m_bars.size()); }
     const Bar &BarAt(int i) const { return m_bars[static_cast<size_t>(i)]; }
     // The longest bar's "сумм" (0 when there are no bars or all are empty).
     int MaxSumm() const;
+    // Chart units per point of "сумм": 1, or 10 under "Малые рубрики",
+    // whose sums have one decimal.
+    int UnitsPerPoint() const { return m_unitsPerPoint; }
+    // A length in chart units as the scale writes it.
+    QString UnitText(int units) const;
     // Remedies in the results, of which the chart shows at most MaxBars.
     int ResultCount() const { return m_resultCount; }
     int ChosenCount() const { return m_chosenCount; }
@@ -75,5 +99,8 @@ private:
     std::vector<std::vector<Covered>> m_covered;
     int m_resultCount = 0;
     int m_chosenCount = 0;
+    int m_unitsPerPoint = 1;
+    bool m_comparison = false;
+    std::array<std::vector<Place>, 2> m_columns;
     QString m_title;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace {
 
@@ -278,6 +280,10 @@ void TRepertory::Clear()
     m_entries.clear();
     m_names.clear();
     m_nameIndex.clear();
+    m_distinctRemedies = -1;
+    m_captionText = std::string();
+    m_captionStart = {};
+    m_captionOrder = {};
 }
 
 void TRepertory::Load(QByteArray text)
@@ -517,6 +523,17 @@ void TRepertory::BuildAllRemedyNames() const
         Record(i)->RemedyEntries();
 }
 
+int TRepertory::DistinctRemedyCount() const
+{
+    // The dictionary only grows by names rubrics use, so once every rubric
+    // has built its names its size is the count.
+    if (m_distinctRemedies < 0) {
+        BuildAllRemedyNames();
+        m_distinctRemedies = RemedyNameCount();
+    }
+    return m_distinctRemedies;
+}
+
 QString TRepertory::RemedyName(int index) const
 {
     return RubricText::Decode(RemedyNameBytes(index));
@@ -605,6 +622,49 @@ QList<TSymptom *> TRepertory::FindByPage(int page) const
     return found;
 }
 
+void TRepertory::BuildNameSearch() const
+{
+    if (!m_captionStart.empty() || TopCount() == 0)
+        return;
+    const auto &lower = RubricText::LowerTable();
+    std::vector<TSymptom *> order;
+    order.reserve(static_cast<size_t>(RecordCount()));
+    m_captionStart.reserve(static_cast<size_t>(RecordCount()));
+    auto visit = [&](auto &&self, TSymptom *s) -> void {
+        order.push_back(s);
+        m_captionStart.push_back(static_cast<uint32_t>(m_captionText.size()));
+        const QByteArrayView caption = s->raw(TSymptom::FieldCaption);
+        for (qsizetype i = 0; i < caption.size();) {
+            if (caption[i] == '<' && RubricText::StartsWithTag(caption.sliced(i))) {
+                i += 3;
+                continue;
+            }
+            m_captionText.push_back(static_cast<char>(lower[static_cast<unsigned char>(caption[i])]));
+            ++i;
+        }
+        m_captionText.push_back('\0');
+        for (int i = 0; i < s->ChildCount(); ++i)
+            self(self, s->Child(i));
+    };
+    for (int n = 0; n < TopCount(); ++n)
+        visit(visit, Top(n));
+    m_captionText.shrink_to_fit();
+    m_captionStart.shrink_to_fit();
+    // A sound file lists its rubrics depth first: the walk is then the file
+    // order and needs no list of its own.
+    bool fileOrder = order.size() == m_recordCount;
+    for (size_t i = 0; fileOrder && i < order.size(); ++i)
+        fileOrder = order[i] == Record(static_cast<int>(i));
+    if (!fileOrder)
+        m_captionOrder = std::move(order);
+}
+
+size_t TRepertory::NameSearchBytes() const
+{
+    return m_captionText.capacity() + m_captionStart.capacity() * sizeof(uint32_t)
+        + m_captionOrder.capacity() * sizeof(TSymptom *);
+}
+
 QList<TSymptom *> TRepertory::FindByName(const QString &text, bool anywhere) const
 {
     QList<TSymptom *> found;
@@ -614,29 +674,33 @@ QList<TSymptom *> TRepertory::FindByName(const QString &text, bool anywhere) con
     std::string needle = RubricText::Encode(text).toStdString();
     for (char &c : needle)
         c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
-    std::string hay;
-    auto matches = [&](const TSymptom *s) {
-        const QByteArrayView caption = s->raw(TSymptom::FieldCaption);
-        hay.clear();
-        for (qsizetype i = 0; i < caption.size();) {
-            if (caption[i] == '<' && RubricText::StartsWithTag(caption.sliced(i))) {
-                i += 3;
-                continue;
-            }
-            hay.push_back(static_cast<char>(lower[static_cast<unsigned char>(caption[i])]));
-            ++i;
+    BuildNameSearch();
+    const std::string_view all(m_captionText);
+    const size_t count = m_captionStart.size();
+    auto record = [&](size_t i) { return m_captionOrder.empty() ? Record(static_cast<int>(i)) : m_captionOrder[i]; };
+    auto captionEnd = [&](size_t i) { return i + 1 < count ? size_t(m_captionStart[i + 1]) - 1 : all.size() - 1; };
+    // A NUL in the text could reach across two captions: such a text is
+    // matched caption by caption.
+    if (!anywhere || needle.find('\0') != std::string::npos) {
+        for (size_t i = 0; i < count; ++i) {
+            const std::string_view hay = all.substr(m_captionStart[i], captionEnd(i) - m_captionStart[i]);
+            if (anywhere ? hay.find(needle) != std::string_view::npos : hay.starts_with(needle))
+                found.append(record(i));
         }
-        if (!anywhere)
-            return hay.compare(0, needle.size(), needle) == 0;
-        return hay.find(needle) != std::string::npos;
-    };
-    auto visit = [&](auto &&self, TSymptom *s) -> void {
-        if (matches(s))
-            found.append(s);
-        for (int i = 0; i < s->ChildCount(); ++i)
-            self(self, s->Child(i));
-    };
-    for (int n = 0; n < TopCount(); ++n)
-        visit(visit, Top(n));
+        return found;
+    }
+    // One scan of the whole text; a hit names its caption, and the scan goes
+    // on after that caption.
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    auto from = all.begin();
+    while (from != all.end()) {
+        const auto hit = std::search(from, all.end(), searcher);
+        if (hit == all.end())
+            break;
+        const uint32_t at = static_cast<uint32_t>(hit - all.begin());
+        const size_t i = size_t(std::upper_bound(m_captionStart.begin(), m_captionStart.end(), at) - m_captionStart.begin()) - 1;
+        found.append(record(i));
+        from = all.begin() + static_cast<std::ptrdiff_t>(captionEnd(i) + 1);
+    }
     return found;
 }

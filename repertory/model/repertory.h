@@ -69,6 +69,10 @@ public:
     // with anywhere, contains) the text in lower case; depth first, comments
     // included. Texts of fewer than three characters find nothing.
     QList<TSymptom *> FindByName(const QString &text, bool anywhere) const;
+    // The lower-cased captions without markup that FindByName scans, built
+    // once per load (at the first search, or here at start-up).
+    void BuildNameSearch() const;
+    size_t NameSearchBytes() const;
 
     // The normalised remedy-name dictionary (names added as rubrics build theirs).
     int RemedyNameCount() const { return static_cast<int>(m_names.size()); }
@@ -78,6 +82,8 @@ public:
     int FindRemedyName(const QString &name) const;
     // Builds the names of every rubric (for statistics).
     void BuildAllRemedyNames() const;
+    // Distinct remedy names over all rubrics; built once per load and kept.
+    int DistinctRemedyCount() const;
 
     // Bytes the tree holds, for the memory figures of the benchmark.
     size_t MemoryUsed() const;
@@ -115,4 +121,12 @@ private:
     mutable Store<uint32_t> m_entries;
     mutable std::vector<std::string> m_names;
     mutable QHash<QByteArray, int> m_nameIndex;
+    mutable int m_distinctRemedies = -1;
+    // FindByName's text: every caption lowered and without markup, depth
+    // first, each followed by a NUL, caption i starting at m_captionStart[i].
+    // Caption i is Record(i) when the walk is the file order (m_captionOrder
+    // empty), else m_captionOrder[i].
+    mutable std::string m_captionText;
+    mutable std::vector<uint32_t> m_captionStart;
+    mutable std::vector<TSymptom *> m_captionOrder;
 };

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -49,6 +50,12 @@ const QString &TRepertoryPage::GeneralModalityMark()
 {
     static const QString mark = QStringLiteral("<B>МОДАЛЬНОСТИ <B>В <B>ОБЩЕМ");
     return mark;
+}
+
+const QStringList &TRepertoryPage::MethodNames()
+{
+    static const QStringList names = {QStringLiteral("Сумма"), QStringLiteral("Малые рубрики")};
+    return names;
 }
 
 TRepertoryPage::TRepertoryPage()
@@ -99,9 +106,11 @@ bool TRepertoryPage::LoadInstalled()
 
 void TRepertoryPage::BuildWordIndex()
 {
-    if (Installed)
+    if (Installed) {
         Words.Build(Repertory);
-    else
+        // The name search's text too, so the first search waits no longer than the next.
+        Repertory.BuildNameSearch();
+    } else
         Words.Clear();
 }
 
@@ -131,6 +140,11 @@ void TRepertoryPage::addChosen(TSymptom *s)
     c.Symptom = s;
     c.FullName = FullName(s);
     c.GeneralModality = c.FullName.contains(GeneralModalityMark());
+    // The rubric's size for "Малые рубрики", counted once when it is chosen.
+    QSet<int> names;
+    for (uint32_t e : s->RemedyEntries())
+        names.insert(TSymptom::EntryName(e));
+    c.Size = static_cast<int>(names.size());
     m_chosen.push_back(c);
 }
 
@@ -235,6 +249,52 @@ bool TRepertoryPage::ToggleDiff(int column)
     return true;
 }
 
+bool TRepertoryPage::SetWeight(int row, int weight)
+{
+    if (Mode == 2 || row < 0 || row >= ChosenCount() || weight < 1 || weight > MaxWeight)
+        return false;
+    m_chosen[static_cast<size_t>(row)].Weight = weight;
+    return true;
+}
+
+bool TRepertoryPage::SetEliminate(int row, bool on)
+{
+    if (Mode == 2 || row < 0 || row >= ChosenCount())
+        return false;
+    m_chosen[static_cast<size_t>(row)].Eliminate = on;
+    return true;
+}
+
+bool TRepertoryPage::ScoringIsDefault() const
+{
+    if (Method != TScoreMethod::Sum)
+        return false;
+    return std::all_of(m_chosen.begin(), m_chosen.end(),
+                       [](const Chosen &c) { return c.Weight == 1 && !c.Eliminate; });
+}
+
+int TRepertoryPage::EliminatingCount() const
+{
+    return static_cast<int>(std::count_if(m_chosen.begin(), m_chosen.end(),
+                                          [](const Chosen &c) { return c.Eliminate && c.Symptom->Used(); }));
+}
+
+int TRepertoryPage::RepertoryRemedyCount() const
+{
+    return Repertory.DistinctRemedyCount();
+}
+
+double TRepertoryPage::SmallRubricFactor(int row) const
+{
+    if (row < 0 || row >= ChosenCount())
+        return 1.0;
+    const int n = m_chosen[static_cast<size_t>(row)].Size;
+    const int total = RepertoryRemedyCount();
+    if (n <= 0 || total <= n)
+        return 1.0;
+    return 1.0 + std::log10(static_cast<double>(total) / static_cast<double>(n));
+}
+
 QStringList TRepertoryPage::ChosenIds() const
 {
     QStringList ids;
@@ -268,17 +328,38 @@ int TRepertoryPage::compareNames(int a, int b) const
 
 void TRepertoryPage::Repertorize()
 {
+    m_results = compute(Method, Sort);
+}
+
+TResultTable TRepertoryPage::RankedBy(TScoreMethod method, TSortOrder sort)
+{
+    return compute(method, sort);
+}
+
+TResultTable TRepertoryPage::compute(TScoreMethod method, TSortOrder sort)
+{
     TResultTable t;
     const size_t cols = m_chosen.size();
     t.m_columns = static_cast<int>(cols);
-    t.m_summ2On = Sort == TSortOrder::ByDegree;
+    t.m_summ2On = sort == TSortOrder::ByDegree;
+    const bool small = method == TScoreMethod::SmallRubrics;
+    t.m_small = small;
 
     std::vector<std::span<const uint32_t>> entries(cols);
-    std::vector<char> counted(cols), used(cols);
+    std::vector<char> counted(cols), used(cols), eliminating(cols);
+    std::vector<int> weight(cols);
+    std::vector<double> factor(cols, 1.0);
+    int eliminations = 0;
     for (size_t i = 0; i < cols; ++i) {
-        entries[i] = m_chosen[i].Symptom->RemedyEntries();
-        used[i] = m_chosen[i].Symptom->Used();
-        counted[i] = used[i] && !m_chosen[i].GeneralModality;
+        const Chosen &c = m_chosen[i];
+        entries[i] = c.Symptom->RemedyEntries();
+        used[i] = c.Symptom->Used();
+        counted[i] = used[i] && !c.GeneralModality;
+        eliminating[i] = used[i] && c.Eliminate;
+        eliminations += eliminating[i];
+        weight[i] = c.Weight;
+        if (small)
+            factor[i] = SmallRubricFactor(static_cast<int>(i)) * c.Weight;
     }
     const size_t names = static_cast<size_t>(Repertory.RemedyNameCount());
     if (m_rowOf.size() < names)
@@ -304,6 +385,8 @@ void TRepertoryPage::Repertorize()
         }
     }
     std::vector<uint8_t> grades(rows.size() * cols, 0);
+    // Rubrics marked "Э" that name each row's remedy.
+    std::vector<int> inEliminating(eliminations ? rows.size() : 0, 0);
     // Grades and sums: a remedy counts once per rubric, with the highest
     // grade the rubric gives it, however often the rubric names it.
     for (size_t i = 0; i < cols; ++i) {
@@ -322,11 +405,13 @@ void TRepertoryPage::Repertorize()
                 cell = static_cast<uint8_t>(g);
                 if (counted[i]) {
                     row.Cnt += 1;
-                    row.Summ += g;
+                    row.Summ += g * weight[i];
                 }
+                if (eliminating[i])
+                    inEliminating[static_cast<size_t>(r)] += 1;
             } else if (g > cell) {
                 if (counted[i])
-                    row.Summ += g - cell;
+                    row.Summ += (g - cell) * weight[i];
                 cell = static_cast<uint8_t>(g);
             }
         }
@@ -345,14 +430,32 @@ void TRepertoryPage::Repertorize()
     }
     for (const auto &row : rows)
         m_rowOf[static_cast<size_t>(row.NameIndex)] = -1;
+    // The method's score, from the final grade of each rubric so that a name
+    // repeated in a rubric counts once, as in the sum.
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!small) {
+            rows[r].Score = rows[r].Summ;
+            continue;
+        }
+        double score = 0;
+        for (size_t i = 0; i < cols; ++i)
+            if (counted[i])
+                score += grades[r * cols + i] * factor[i];
+        rows[r].Score = score;
+    }
 
     // Names, differentiation marks and the two filters.
     const int countedRubrics = ChosenCount() - ExcludedCount();
     const bool byClass = ClassItem != AllClasses();
     std::vector<int> keep;
     keep.reserve(rows.size());
+    bool survivor = false;
     for (size_t r = 0; r < rows.size(); ++r) {
         TResultTable::Row &row = rows[r];
+        // Elimination comes before the other filters.
+        if (eliminations && inEliminating[r] != eliminations)
+            continue;
+        survivor = true;
         row.Name = Repertory.RemedyName(row.NameIndex);
         row.Check = DiffRemedies.contains(row.Name);
         if (FilterFull && (row.Cnt == 0 || row.Cnt != countedRubrics))
@@ -365,12 +468,15 @@ void TRepertoryPage::Repertorize()
     auto less = [&](int ia, int ib) {
         const TResultTable::Row &a = rows[static_cast<size_t>(ia)];
         const TResultTable::Row &b = rows[static_cast<size_t>(ib)];
-        if (Sort != TSortOrder::ByName) {
+        if (sort != TSortOrder::ByName) {
             if (a.Cnt != b.Cnt)
                 return a.Cnt > b.Cnt;
-            if (Sort == TSortOrder::BySumm) {
-                if (a.Summ != b.Summ)
-                    return a.Summ > b.Summ;
+            if (sort == TSortOrder::BySumm) {
+                // Scores of "Малые рубрики" equal but for the last bits of a
+                // sum in another order are a tie, broken by name.
+                const long long sa = std::llround(a.Score * 1e6), sb = std::llround(b.Score * 1e6);
+                if (sa != sb)
+                    return sa > sb;
             } else {
                 for (size_t f = 0; f < 4; ++f)
                     if (a.Summ2[f] != b.Summ2[f])
@@ -389,7 +495,16 @@ void TRepertoryPage::Repertorize()
         std::copy_n(grades.begin() + static_cast<std::ptrdiff_t>(r * cols), cols,
                     t.m_grades.begin() + static_cast<std::ptrdiff_t>(k * cols));
     }
-    m_results = std::move(t);
+    t.m_allEliminated = eliminations && !rows.empty() && !survivor;
+    return t;
+}
+
+QString TResultTable::ScoreText(int r) const
+{
+    const Row &row = RowAt(r);
+    if (!m_small)
+        return QString::number(row.Summ);
+    return QString::number(row.Score, 'f', 1);
 }
 
 QString TResultTable::Summ2Text(int r) const

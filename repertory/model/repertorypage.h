@@ -18,6 +18,11 @@ class TWordQuery;
 // The three orders of the results.
 enum class TSortOrder { ByName, BySumm, ByDegree };
 
+// How a remedy's score ("сумм") is made from its grades: "Сумма" adds
+// grade x weight; "Малые рубрики" also multiplies each rubric's share by
+// q = 1 + log10(N / n), N the remedies of the repertory, n those of the rubric.
+enum class TScoreMethod { Sum, SmallRubrics };
+
 // One repertory page without its widgets: the repertory's data, the choice of
 // rubrics for the case and the scoring of remedies. The window, the exports
 // and datatool all work through it.
@@ -30,7 +35,13 @@ public:
         TSymptom *Symptom = nullptr;
         QString FullName;        // without arrows, not bare, markup kept
         bool GeneralModality = false;
+        int Weight = 1;          // 1..4, multiplies the rubric's grades
+        bool Eliminate = false;  // "Э": a remedy missing from it leaves the results
+        int Size = 0;            // distinct remedies of the rubric
     };
+
+    static constexpr int MaxWeight = 4;
+    static const QStringList &MethodNames();  // "Сумма", "Малые рубрики"
 
     static const QString &AllClasses();  // "ВСЕ"
     static const QStringList &ClassItems();  // "ВСЕ", "РП", ...
@@ -71,6 +82,7 @@ public:
     TSortOrder Sort = TSortOrder::ByDegree;
     bool FilterFull = false;    // "Без 0"
     QString ClassItem;          // "ВСЕ" or a class code
+    TScoreMethod Method = TScoreMethod::Sum;  // "Метод"
 
     const std::vector<Chosen> &ChosenSymptoms() const { return m_chosen; }
     int ChosenCount() const { return static_cast<int>(m_chosen.size()); }
@@ -88,9 +100,25 @@ public:
     bool ToggleUsed(int row);
     // Row 0 of the results: marks or unmarks a remedy column for differentiation.
     bool ToggleDiff(int column);
+    // Weight and elimination mark of a chosen rubric; false (nothing changed)
+    // in mode 2, for a row out of range or a weight outside 1..MaxWeight.
+    // They do not recompute: the caller runs Repertorize once after a batch.
+    bool SetWeight(int row, int weight);
+    bool SetEliminate(int row, bool on);
+    // All weights 1, no mark and "Сумма": the results are the plain sums.
+    bool ScoringIsDefault() const;
+    // Used rubrics marked "Э" (they eliminate).
+    int EliminatingCount() const;
+    // q of the "Малые рубрики" method for a chosen rubric.
+    double SmallRubricFactor(int row) const;
+    // Distinct remedies of the whole repertory (N), counted once per load.
+    int RepertoryRemedyCount() const;
 
     void Repertorize();
     const TResultTable &Results() const { return m_results; }
+    // The table the current choice, weights and filters give under another
+    // method and order, leaving Results as they are.
+    TResultTable RankedBy(TScoreMethod method, TSortOrder sort);
 
     // IdPrefix + Id of each chosen rubric in choice order; nothing when the
     // page is not installed.
@@ -104,6 +132,7 @@ public:
 
 private:
     void addChosen(TSymptom *s);
+    TResultTable compute(TScoreMethod method, TSortOrder sort);
     const QCollatorSortKey &sortKey(int nameIndex) const;
     int compareNames(int a, int b) const;
 

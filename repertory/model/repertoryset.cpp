@@ -1,5 +1,7 @@
 #include "repertoryset.h"
 
+#include <algorithm>
+
 TRepertorySet::TRepertorySet()
 {
     m_pages[0].Setup(QString(), 0);
@@ -88,6 +90,90 @@ QStringList TRepertorySet::GetCaseSymptoms() const
     for (const auto &p : m_pages)
         ids << p.ChosenIds();
     return ids;
+}
+
+const QString &TRepertorySet::MethodKey()
+{
+    static const QString key = QStringLiteral("method");
+    return key;
+}
+
+QStringList TRepertorySet::GetCaseScoring() const
+{
+    QStringList items;
+    for (const auto &p : m_pages) {
+        if (!p.Installed)
+            continue;
+        if (p.Method == TScoreMethod::SmallRubrics)
+            items << p.IdPrefix + MethodKey() + QStringLiteral("=small");
+        for (const auto &c : p.ChosenSymptoms())
+            if (c.Weight != 1 || c.Eliminate)
+                items << p.IdPrefix + c.Symptom->Id() + u'=' + QString::number(c.Weight)
+                        + (c.Eliminate ? QStringLiteral("E") : QString());
+    }
+    return items;
+}
+
+QStringList TRepertorySet::SetCaseScoring(const QStringList &items)
+{
+    QStringList refused;
+    m_uninstalledScoring.clear();
+    for (auto &p : m_pages)
+        if (p.Installed)
+            p.Method = TScoreMethod::Sum;
+    for (const QString &raw : items) {
+        const QString item = raw.trimmed();
+        if (item.isEmpty())
+            continue;
+        const qsizetype eq = item.indexOf(u'=');
+        QString inner;
+        const int pageIndex = eq > 0 ? PageOfId(item.left(eq), &inner) : -1;
+        if (pageIndex < 0) {
+            refused << QStringLiteral("Непонятная запись: ") + item;
+            continue;
+        }
+        TRepertoryPage &page = m_pages[static_cast<size_t>(pageIndex)];
+        if (!page.Installed) {
+            m_uninstalledScoring << item;
+            continue;
+        }
+        const QString value = item.mid(eq + 1).trimmed();
+        if (inner == MethodKey()) {
+            if (value == QLatin1String("small"))
+                page.Method = TScoreMethod::SmallRubrics;
+            else if (value != QLatin1String("sum"))
+                refused << QStringLiteral("Неизвестный метод: ") + item;
+            continue;
+        }
+        const auto &chosen = page.ChosenSymptoms();
+        const auto it = std::find_if(chosen.begin(), chosen.end(),
+                                     [&](const TRepertoryPage::Chosen &c) { return c.Symptom->Id() == inner; });
+        if (it == chosen.end()) {
+            refused << QStringLiteral("Рубрика не выбрана: ") + item;
+            continue;
+        }
+        QString weightText = value;
+        const bool mark = weightText.endsWith(u'E') || weightText.endsWith(u'e');
+        if (mark)
+            weightText.chop(1);
+        bool ok = false;
+        const int weight = weightText.toInt(&ok);
+        if (!ok || weight < 1 || weight > TRepertoryPage::MaxWeight) {
+            refused << QStringLiteral("Вес вне 1-4: ") + item;
+            continue;
+        }
+        const int row = static_cast<int>(it - chosen.begin());
+        // Mode 2 shows a stored case: its settings still apply.
+        const int mode = page.Mode;
+        page.Mode = 0;
+        page.SetWeight(row, weight);
+        page.SetEliminate(row, mark);
+        page.Mode = mode;
+    }
+    for (auto &p : m_pages)
+        if (p.Installed)
+            p.Repertorize();
+    return refused;
 }
 
 QStringList TRepertorySet::CaseSymptomLines(const QStringList &ids) const

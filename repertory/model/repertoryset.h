@@ -43,6 +43,18 @@ public:
     // repertory is not installed. GetCaseSymptoms leaves them out; a visit
     // saved from the window adds them back so that they are not lost.
     QStringList UninstalledCaseSymptoms() const;
+    // Weights, elimination marks and methods of the case, as items beside the
+    // identifiers: "<prefixed id>=<weight>" with "E" after the weight for a
+    // mark, and "<prefix>method=small". Nothing when every page is at its
+    // defaults (weight 1, no mark, "Сумма").
+    QStringList GetCaseScoring() const;
+    // Applies such items after SetCaseSymptoms: every installed page first
+    // goes back to "Сумма". Returns one line per item refused (a bad weight
+    // or method, a rubric not chosen); those are ignored. Items of pages
+    // that are not installed are kept for UninstalledCaseScoring.
+    QStringList SetCaseScoring(const QStringList &items);
+    QStringList UninstalledCaseScoring() const { return m_uninstalledScoring; }
+    static const QString &MethodKey();  // "method"
     // The lines of a visit's readable symptom list (with markup).
     QStringList CaseSymptomLines(const QStringList &ids) const;
     TSymptom *FindPrefixedSymptom(const QString &prefixedId) const;
@@ -60,4 +72,5 @@ private:
     std::array<TRepertoryPage, PageCount> m_pages;
     int m_mode = 0;
     QStringList m_uninstalled;
+    QStringList m_uninstalledScoring;
 };

@@ -83,13 +83,27 @@ void FillRepertorizationWorkbook(TExcelWorkbook &book, TMessages &result, TJobPr
         const int r0 = summary ? 4 : 2;
         const auto &chosen = page.ChosenSymptoms();
         const double nameWidth = sheet->ColumnWidth(1);
+        // Weights, marks or another method get the "Вес"/"Э" column and the
+        // method above the names; a plain case keeps the sheet as it always was.
+        const bool scored = rubrics > 0 && !page.ScoringIsDefault();
+        const int c0 = scored ? 3 : 2;
+        if (scored) {
+            sheet->SetText(1, 1, QStringLiteral("Метод: ") + TRepertoryPage::MethodNames()[int(page.Method)]);
+            sheet->SetText(1, 2, QStringLiteral("Вес/Э"));
+            sheet->SetAlignment(1, 2, "center");
+        }
         for (int i = 0; i < rubrics && !stopped; ++i) {
             const QString name = StripMarkup(chosen[size_t(i)].FullName);
             sheet->SetText(r0 + i, 1, name);
             if (const int lines = WrappedLineCount(name, nameWidth); lines > 1)
                 sheet->SetRowHeight(r0 + i, lines * LineHeight);
+            if (scored) {
+                const auto &c = chosen[size_t(i)];
+                sheet->SetText(r0 + i, 2, QString::number(c.Weight) + (c.Eliminate ? QStringLiteral(" Э") : QString()));
+                sheet->SetAlignment(r0 + i, 2, "center");
+            }
             for (int x = 0; x < remedies; ++x) {
-                const int c = 2 + x;
+                const int c = c0 + x;
                 if (i == 0) {
                     sheet->SetText(1, c, t.RowAt(x).Name);
                     if (summary) {
@@ -98,7 +112,10 @@ void FillRepertorizationWorkbook(TExcelWorkbook &book, TMessages &result, TJobPr
                         sheet->SetAlignment(2, 1, "right");
                         sheet->SetAlignment(3, 1, "right");
                         sheet->SetNumber(2, c, t.RowAt(x).Cnt);
-                        sheet->SetNumber(3, c, t.RowAt(x).Summ);
+                        if (t.SmallRubrics())
+                            sheet->SetDecimal(3, c, t.RowAt(x).Score, 1);
+                        else
+                            sheet->SetNumber(3, c, t.RowAt(x).Summ);
                         sheet->SetFontColor(2, c, 0xFF0000);
                         sheet->SetFontColor(3, c, 0xFF0000);
                     }

@@ -18,7 +18,8 @@ public:
         QString Name;         // normalised remedy name
         bool Check = false;   // marked for differentiation
         int Cnt = 0;          // "совп"
-        int Summ = 0;         // "сумм"
+        int Summ = 0;         // sum of grade x weight of the counted rubrics
+        double Score = 0;     // "сумм" of the page's method (Summ under "Сумма")
         std::array<int, 4> Summ2{};  // counts of grades 4, 3, 2, 1 (by-degree sort only)
     };
 
@@ -32,6 +33,11 @@ public:
     QString Summ2Text(int r) const;
     bool Summ2On() const { return m_summ2On; }
     int FindRow(const QString &name) const;
+    // "сумм" as shown: whole under "Сумма", one decimal under "Малые рубрики".
+    QString ScoreText(int r) const;
+    bool SmallRubrics() const { return m_small; }
+    // Remedies the counted rubrics gave before elimination removed them all.
+    bool AllEliminated() const { return m_allEliminated; }
 
 private:
     friend class TRepertoryPage;
@@ -39,4 +45,6 @@ private:
     std::vector<uint8_t> m_grades;
     int m_columns = 0;
     bool m_summ2On = false;
+    bool m_small = false;
+    bool m_allEliminated = false;
 };

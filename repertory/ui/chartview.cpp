@@ -71,13 +71,16 @@ TChartView::TChartView(QWidget *parent) : QWidget(parent)
     ACT_CHART_SAVE_PNG = newAction(this, "ACT_CHART_SAVE_PNG", QStringLiteral("Сохранить как рисунок PNG..."));
     ACT_CHART_SAVE_PDF = newAction(this, "ACT_CHART_SAVE_PDF", QStringLiteral("Сохранить как документ PDF..."));
     ACT_CHART_PRINT = newAction(this, "ACT_CHART_PRINT", QStringLiteral("Печать графика..."));
+    ACT_CHART_COMPARE = newAction(this, "ACT_CHART_COMPARE", QStringLiteral("Сравнить методы: Сумма и Малые рубрики"));
+    ACT_CHART_COMPARE->setCheckable(true);
+    connect(ACT_CHART_COMPARE, &QAction::toggled, this, &TChartView::Refresh);
     connect(ACT_CHART_SAVE_PNG, &QAction::triggered, this, [this] { SaveAsExecute(TChartFormat::Png); });
     connect(ACT_CHART_SAVE_PDF, &QAction::triggered, this, [this] { SaveAsExecute(TChartFormat::Pdf); });
     connect(ACT_CHART_PRINT, &QAction::triggered, this, &TChartView::PrintExecute);
     m_lastFolder = QDir::homePath();
 }
 
-void TChartView::SetPage(const TRepertoryPage *page)
+void TChartView::SetPage(TRepertoryPage *page)
 {
     m_page = page;
     Refresh();
@@ -93,11 +96,13 @@ void TChartView::SetChartFont(const QFont &font)
 
 void TChartView::Refresh()
 {
-    if (m_page)
+    if (m_page && ACT_CHART_COMPARE->isChecked())
+        m_chart.BuildComparison(*m_page);
+    else if (m_page)
         m_chart.Build(*m_page);
     else
         m_chart.Clear();
-    const bool has = m_chart.BarCount() > 0;
+    const bool has = !m_chart.IsEmpty();
     for (QAction *a : {ACT_CHART_SAVE_PNG, ACT_CHART_SAVE_PDF, ACT_CHART_PRINT})
         a->setEnabled(has);
     updateHeight();
@@ -175,6 +180,8 @@ QMenu *TChartView::PrepareMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("PopupMenuChart"));
+    menu->addAction(ACT_CHART_COMPARE);
+    menu->addSeparator();
     menu->addAction(ACT_CHART_SAVE_PNG);
     menu->addAction(ACT_CHART_SAVE_PDF);
     menu->addSeparator();
@@ -211,7 +218,7 @@ bool TChartView::SaveAs(const QString &path)
 
 void TChartView::SaveAsExecute(TChartFormat format)
 {
-    if (m_chart.BarCount() == 0)
+    if (m_chart.IsEmpty())
         return;
     const bool pdf = format == TChartFormat::Pdf;
     const QString suffix = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
@@ -240,7 +247,7 @@ bool TChartView::PrintTo(QPrinter &printer)
 
 void TChartView::PrintExecute()
 {
-    if (m_chart.BarCount() == 0)
+    if (m_chart.IsEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);

@@ -23,7 +23,8 @@ class TChartView : public QWidget
 public:
     explicit TChartView(QWidget *parent = nullptr);
 
-    void SetPage(const TRepertoryPage *page);
+    // The page is recomputed under the other method for the comparison.
+    void SetPage(TRepertoryPage *page);
     void SetChartFont(const QFont &font);
     // Call after every recomputation (and after a differentiation mark).
     void Refresh();
@@ -55,6 +56,8 @@ public:
     QAction *ACT_CHART_SAVE_PNG;
     QAction *ACT_CHART_SAVE_PDF;
     QAction *ACT_CHART_PRINT;
+    // Toggle: "Сумма" and "Малые рубрики" side by side instead of the bars.
+    QAction *ACT_CHART_COMPARE;
 
 signals:
     // The remedy of a results column was clicked.
@@ -71,7 +74,7 @@ private:
     void updateHeight();
     QFont exportFont() const;
 
-    const TRepertoryPage *m_page = nullptr;
+    TRepertoryPage *m_page = nullptr;
     TRemedyChart m_chart;
     QFont m_font;
     QString m_lastFolder;

@@ -108,7 +108,13 @@ QString TChosenGrid::HintAt(const QPoint &pos) const
     const int r = RowAt(pos.y());
     if (!m_page || r < 0 || r >= m_page->ChosenCount())
         return {};
-    return StripMarkup(m_page->ChosenSymptoms()[static_cast<size_t>(r)].FullName);
+    const TRepertoryPage::Chosen &c = m_page->ChosenSymptoms()[static_cast<size_t>(r)];
+    if (pos.x() >= WeightLeft() && pos.x() < MarkLeft())
+        return QStringLiteral("Вес ") + QString::number(c.Weight) + QStringLiteral(" (клавиши 1-4)");
+    if (pos.x() >= MarkLeft() && pos.x() < NameLeft())
+        return c.Eliminate ? QStringLiteral("Э: препараты не из этой рубрики исключены (клавиша E)")
+                           : QStringLiteral("Э: исключить препараты не из этой рубрики (клавиша E)");
+    return StripMarkup(c.FullName);
 }
 
 void TChosenGrid::paintEvent(QPaintEvent *)
@@ -126,9 +132,12 @@ void TChosenGrid::paintEvent(QPaintEvent *)
             break;
         const int y = i * m_pitch;
         const QRect checkCell(0, y, checkWidth - 1, m_pitch - 1);
-        const QRect nameCell(checkWidth, y, viewport()->width() - checkWidth, m_pitch - 1);
+        const QRect weightCell(WeightLeft(), y, m_pitch - 1, m_pitch - 1);
+        const QRect markCell(MarkLeft(), y, m_pitch - 1, m_pitch - 1);
+        const QRect nameCell(NameLeft(), y, viewport()->width() - NameLeft(), m_pitch - 1);
         p.fillRect(QRect(0, y + m_pitch - 1, viewport()->width(), 1), QColor(192, 192, 192));
-        p.fillRect(QRect(checkWidth - 1, y, 1, m_pitch), QColor(192, 192, 192));
+        for (int x : {WeightLeft(), MarkLeft(), NameLeft()})
+            p.fillRect(QRect(x - 1, y, 1, m_pitch), QColor(192, 192, 192));
         const bool selected = r == m_current && m_page && r < m_page->ChosenCount();
         if (selected)
             p.fillRect(nameCell, pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
@@ -140,6 +149,17 @@ void TChosenGrid::paintEvent(QPaintEvent *)
         box.rect = QRect(checkCell.center().x() - side / 2, checkCell.center().y() - side / 2, side, side);
         box.state = QStyle::State_Enabled | (c.Symptom->Used() ? QStyle::State_On : QStyle::State_Off);
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, this);
+        // A weight above 1 and a mark stand out in bold red, the plain weight in grey.
+        QFont strong = font();
+        strong.setBold(true);
+        p.setFont(c.Weight > 1 ? strong : font());
+        p.setPen(c.Weight > 1 ? QColor(192, 0, 0) : QColor(128, 128, 128));
+        p.drawText(weightCell, Qt::AlignCenter | Qt::TextSingleLine, QString::number(c.Weight));
+        if (c.Eliminate) {
+            p.setFont(strong);
+            p.setPen(c.Symptom->Used() ? QColor(192, 0, 0) : QColor(128, 128, 128));
+            p.drawText(markCell, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Э"));
+        }
         QColor color = pal.color(QPalette::Text);
         if (selected)
             color = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
@@ -161,10 +181,15 @@ void TChosenGrid::mousePressEvent(QMouseEvent *e)
     if (r >= 0) {
         m_current = r;
         viewport()->update();
+        const bool onRubric = m_page && r < m_page->ChosenCount();
         if (e->button() == Qt::RightButton)
-            emit DeleteRequested(r);
-        else if (e->button() == Qt::LeftButton && pos.x() < m_pitch)
+            emit MenuRequested(r, e->globalPosition().toPoint());
+        else if (e->button() == Qt::LeftButton && pos.x() < WeightLeft())
             emit UsedClicked(r);
+        else if (e->button() == Qt::LeftButton && onRubric && pos.x() < MarkLeft())
+            emit WeightRequested(r, m_page->ChosenSymptoms()[static_cast<size_t>(r)].Weight % TRepertoryPage::MaxWeight + 1);
+        else if (e->button() == Qt::LeftButton && onRubric && pos.x() < NameLeft())
+            emit EliminateToggled(r);
     }
     emit Clicked();
 }
@@ -172,7 +197,7 @@ void TChosenGrid::mousePressEvent(QMouseEvent *e)
 void TChosenGrid::mouseDoubleClickEvent(QMouseEvent *e)
 {
     const int r = RowAt(e->position().toPoint().y());
-    if (r >= 0 && e->button() == Qt::LeftButton && e->position().x() >= m_pitch)
+    if (r >= 0 && e->button() == Qt::LeftButton && e->position().x() >= NameLeft())
         emit GoRequested(r);
 }
 
@@ -190,9 +215,21 @@ void TChosenGrid::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Home: SetCurrentRow(0); break;
     case Qt::Key_End: SetCurrentRow(RowCount() - 1); break;
     case Qt::Key_Delete: emit DeleteRequested(m_current); break;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4: emit WeightRequested(m_current, e->key() - Qt::Key_0); break;
+    case Qt::Key_E: emit EliminateToggled(m_current); break;
     case Qt::Key_Return:
     case Qt::Key_Enter: emit GoRequested(m_current); break;
-    default: QAbstractScrollArea::keyPressEvent(e); return;
+    default:
+        // E on a Russian layout: the same key gives "У"; "Э" is the mark itself.
+        if (const QString t = e->text().toUpper(); t == QStringLiteral("Э") || t == QStringLiteral("У")) {
+            emit EliminateToggled(m_current);
+            break;
+        }
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
     }
 }
 

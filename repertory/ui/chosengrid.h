@@ -6,7 +6,8 @@ class TRepertoryPage;
 class TRowScroll;
 
 // The chosen-rubric grid of a page (`ListResSymptom`): a check box for the
-// rubric's Used and its full name without markup, one row per chosen rubric
+// rubric's Used, its weight ("Вес"), its elimination mark ("Э") and its full
+// name without markup, one row per chosen rubric
 // (one empty row when none), rows as high as the grade rows of the results
 // grid so that the two line up.
 class TChosenGrid : public QAbstractScrollArea
@@ -30,11 +31,21 @@ public:
     int VisibleRows() const;
     // The row under a height of the viewport, -1 where no row is shown.
     int RowAt(int y) const;
+    // Left edges of the weight, mark and name columns.
+    int WeightLeft() const { return m_pitch; }
+    int MarkLeft() const { return 2 * m_pitch; }
+    int NameLeft() const { return 3 * m_pitch; }
     QString HintAt(const QPoint &pos) const;
 
 signals:
     void UsedClicked(int row);
     void DeleteRequested(int row);
+    // Keys 1-4 and clicks in the weight cell (which go round 1..4).
+    void WeightRequested(int row, int weight);
+    // Key E and clicks in the mark cell.
+    void EliminateToggled(int row);
+    // A right click on a row (the row is selected first).
+    void MenuRequested(int row, const QPoint &globalPos);
     void GoRequested(int row);
     // A mouse click ended; the page puts the results grid back.
     void Clicked();

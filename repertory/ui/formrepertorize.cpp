@@ -285,6 +285,15 @@ void TFormRepertorize::SetCaseSymptoms(const QStringList &ids)
     }
 }
 
+void TFormRepertorize::SetCaseScoring(const QStringList &items)
+{
+    const QStringList refused = m_set.SetCaseScoring(items);
+    for (TFrameRepertorize *f : m_frames)
+        f->Repertorize();
+    if (!refused.isEmpty())
+        ShowWarning(QStringLiteral("Часть настроек реперторизации пропущена:\r") + refused.join(u'\r'));
+}
+
 void TFormRepertorize::ListCaseSymptoms(QListWidget *box, const QStringList &ids) const
 {
     if (!box)
@@ -364,14 +373,21 @@ bool TFormRepertorize::OpenCaseFile(const QString &path)
         ShowError(QString(), error);
         return false;
     }
+    QStringList scoring;
+    const bool scoringRead = ReadCaseScoring(path, &scoring, &error);
     SetCaseSymptoms(ids);
+    if (!scoringRead) {
+        ShowError(QString(), error);
+        return true;
+    }
+    SetCaseScoring(scoring);
     return true;
 }
 
 bool TFormRepertorize::SaveCaseFile(const QString &path)
 {
     QString error;
-    if (!WriteCaseFile(path, GetCaseSymptoms(), &error)) {
+    if (!WriteCaseFile(path, GetCaseSymptoms(), &error) || !WriteCaseScoring(path, GetCaseScoring(), &error)) {
         ShowError(QString(), error);
         return false;
     }

@@ -42,6 +42,10 @@ public:
     QStringList GetCaseSymptoms() const { return m_set.GetCaseSymptoms(); }
     // See TRepertorySet: what a visit keeps of pages that are not installed.
     QStringList UninstalledCaseSymptoms() const { return m_set.UninstalledCaseSymptoms(); }
+    // Weights, marks and methods (TRepertorySet); after SetCaseSymptoms.
+    // Refused items are reported and ignored.
+    void SetCaseScoring(const QStringList &items);
+    QStringList GetCaseScoring() const { return m_set.GetCaseScoring() + m_set.UninstalledCaseScoring(); }
     // Fills a list box with a visit's readable symptom list (drawn with markup).
     void ListCaseSymptoms(QListWidget *box, const QStringList &ids) const;
     QString SymptomFullName(const QString &prefixedId, bool withArrows, bool bareName) const;

@@ -134,6 +134,18 @@ TFrameRepertorize::TFrameRepertorize(TRepertoryPage *page, QWidget *parent) : QW
         sortGroup->addAction(a);
     }
     ACT_SYMPTOM_SORT_BY_CNT->setChecked(true);
+    ACT_SYMPTOM_METHOD = newAction(this, "ACT_SYMPTOM_METHOD", QStringLiteral("Метод"),
+                                   QStringLiteral("Метод подсчёта суммы препаратов"), QStringLiteral("Метод"));
+    ACT_SYMPTOM_METHOD_SUM = newAction(this, "ACT_SYMPTOM_METHOD_SUM", TRepertoryPage::MethodNames()[0],
+                                       QStringLiteral("Сумма степеней, умноженных на вес рубрики"));
+    ACT_SYMPTOM_METHOD_SMALL = newAction(this, "ACT_SYMPTOM_METHOD_SMALL", TRepertoryPage::MethodNames()[1],
+                                         QStringLiteral("Малые рубрики весят больше: множитель 1 + lg(N / n)"));
+    auto *methodGroup = new QActionGroup(this);
+    for (QAction *a : {ACT_SYMPTOM_METHOD_SUM, ACT_SYMPTOM_METHOD_SMALL}) {
+        a->setCheckable(true);
+        methodGroup->addAction(a);
+    }
+    ACT_SYMPTOM_METHOD_SUM->setChecked(true);
     ACT_SYMPTOM_FILTER = newAction(this, "ACT_SYMPTOM_FILTER", QStringLiteral("Фильтр"),
                                    QStringLiteral("Установить/Снять фильтр на отображение только полных совпадений (без 0)"),
                                    QStringLiteral("Без 0"));
@@ -182,6 +194,11 @@ TFrameRepertorize::TFrameRepertorize(TRepertoryPage *page, QWidget *parent) : QW
             if (a != ACT_SYMPTOM_VIEWDIFF)
                 MirrorToggle(a);
         });
+    // The method belongs to this page alone, like the class.
+    connect(methodGroup, &QActionGroup::triggered, this, [this](QAction *a) {
+        m_page->Method = a == ACT_SYMPTOM_METHOD_SMALL ? TScoreMethod::SmallRubrics : TScoreMethod::Sum;
+        Repertorize();
+    });
     connect(ClassGroup, &QActionGroup::triggered, this, [this](QAction *a) {
         m_page->ClassItem = a->text();
         Repertorize();
@@ -355,6 +372,15 @@ QWidget *TFrameRepertorize::buildResults()
     sort->setDefaultAction(ACT_SYMPTOM_SORT);
     sort->setPopupMode(QToolButton::InstantPopup);
     m_toolbar->addWidget(sort);
+    auto *methodMenu = new QMenu(this);
+    methodMenu->setObjectName(QStringLiteral("PopupMenuMethod"));
+    methodMenu->addActions({ACT_SYMPTOM_METHOD_SUM, ACT_SYMPTOM_METHOD_SMALL});
+    ACT_SYMPTOM_METHOD->setMenu(methodMenu);
+    auto *method = new QToolButton(m_toolbar);
+    method->setObjectName(QStringLiteral("TOOL_SYMPTOM_METHOD"));
+    method->setDefaultAction(ACT_SYMPTOM_METHOD);
+    method->setPopupMode(QToolButton::InstantPopup);
+    m_toolbar->addWidget(method);
     m_toolbar->addAction(ACT_SYMPTOM_FILTER);
     m_toolbar2->addAction(ACT_SYMPTOM_VIEWRES);
     m_toolbar2->addAction(ACT_SYMPTOM_VIEWDIFF);
@@ -440,6 +466,14 @@ QWidget *TFrameRepertorize::buildResults()
     connect(m_chosen, &TChosenGrid::Hovered, this, &TFrameRepertorize::showGridHint);
     connect(m_chosen, &TChosenGrid::UsedClicked, this, &TFrameRepertorize::ToggleUsed);
     connect(m_chosen, &TChosenGrid::DeleteRequested, this, [this](int) { ACT_SYMPTOM_DELExecute(); });
+    connect(m_chosen, &TChosenGrid::WeightRequested, this, &TFrameRepertorize::SetWeight);
+    connect(m_chosen, &TChosenGrid::EliminateToggled, this, &TFrameRepertorize::ToggleEliminate);
+    connect(m_chosen, &TChosenGrid::MenuRequested, this, [this](int row, const QPoint &at) {
+        if (QMenu *menu = PrepareChosenMenu(row)) {
+            menu->exec(at);
+            delete menu;
+        }
+    });
     connect(m_chosen, &TChosenGrid::GoRequested, this, [this](int) { ACT_SYMPTOM_GOLISTExecute(); });
     m_chosen->viewport()->installEventFilter(this);
     connect(m_chosen, &TChosenGrid::Clicked, this, [this] {
@@ -779,12 +813,30 @@ void TFrameRepertorize::Repertorize()
     refreshGrids();
 }
 
+void TFrameRepertorize::syncScoringState()
+{
+    // The method may come from a stored case: the drop-down follows the page.
+    (m_page->Method == TScoreMethod::SmallRubrics ? ACT_SYMPTOM_METHOD_SMALL : ACT_SYMPTOM_METHOD_SUM)->setChecked(true);
+    const bool none = m_page->Results().AllEliminated();
+    if (none)
+        showHint(EliminatedAllText());
+    else if (m_status->currentMessage() == EliminatedAllText())
+        showHint(QString());
+}
+
+const QString &TFrameRepertorize::EliminatedAllText()
+{
+    static const QString text = QStringLiteral("Нет препаратов, которые есть во всех рубриках «Э»: исключены все.");
+    return text;
+}
+
 void TFrameRepertorize::refreshGrids()
 {
     m_chosen->Refresh();
     m_results->Refresh();
     m_chart->Refresh();
     refreshGridHint();
+    syncScoringState();
 }
 
 void TFrameRepertorize::showGridHint(const QString &text)
@@ -914,6 +966,52 @@ void TFrameRepertorize::ToggleDiff(int column)
         m_results->viewport()->update();
         m_chart->Refresh();
     }
+}
+
+void TFrameRepertorize::SetWeight(int row, int weight)
+{
+    if (m_page->SetWeight(row, weight))
+        Repertorize();
+}
+
+void TFrameRepertorize::ToggleEliminate(int row)
+{
+    if (row < 0 || row >= m_page->ChosenCount())
+        return;
+    if (m_page->SetEliminate(row, !m_page->ChosenSymptoms()[static_cast<size_t>(row)].Eliminate))
+        Repertorize();
+}
+
+QMenu *TFrameRepertorize::PrepareChosenMenu(int row)
+{
+    if (row < 0 || row >= m_page->ChosenCount())
+        return nullptr;
+    const TRepertoryPage::Chosen &c = m_page->ChosenSymptoms()[static_cast<size_t>(row)];
+    const bool editable = m_page->Mode != 2;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenuChosen"));
+    menu->addAction(ACT_SYMPTOM_DEL);
+    menu->addSeparator();
+    auto *weights = new QActionGroup(menu);
+    for (int w = 1; w <= TRepertoryPage::MaxWeight; ++w) {
+        QAction *a = menu->addAction(QStringLiteral("Вес ") + QString::number(w));
+        a->setObjectName(QStringLiteral("ACT_WEIGHT_") + QString::number(w));
+        a->setShortcut(QKeySequence(Qt::Key_0 + w));
+        a->setCheckable(true);
+        a->setChecked(c.Weight == w);
+        a->setEnabled(editable);
+        weights->addAction(a);
+        connect(a, &QAction::triggered, this, [this, row, w] { SetWeight(row, w); });
+    }
+    menu->addSeparator();
+    QAction *mark = menu->addAction(QStringLiteral("Э - исключающая рубрика"));
+    mark->setObjectName(QStringLiteral("ACT_ELIMINATE"));
+    mark->setShortcut(QKeySequence(Qt::Key_E));
+    mark->setCheckable(true);
+    mark->setChecked(c.Eliminate);
+    mark->setEnabled(editable);
+    connect(mark, &QAction::triggered, this, [this, row] { ToggleEliminate(row); });
+    return menu;
 }
 
 QMenu *TFrameRepertorize::PrepareResultsMenu(int column)

@@ -97,6 +97,14 @@ public:
     void ToggleDiff(int column);
     // The results context menu for a remedy column (built, not shown).
     QMenu *PrepareResultsMenu(int column);
+    // Weight and elimination mark of a chosen rubric, then the recomputation.
+    void SetWeight(int row, int weight);
+    void ToggleEliminate(int row);
+    // The chosen-rubric context menu for a row (built, not shown): delete,
+    // the four weights and the mark.
+    QMenu *PrepareChosenMenu(int row);
+    // The status line when the marked rubrics leave no remedy.
+    static const QString &EliminatedAllText();
 
     TResultsGrid *ListResults() const { return m_results; }
     // The chart beside the results ("График").
@@ -113,6 +121,9 @@ public:
     QAction *ACT_SYMPTOM_SORT_BY_NAME;
     QAction *ACT_SYMPTOM_SORT_BY_SUMM;
     QAction *ACT_SYMPTOM_SORT_BY_CNT;
+    QAction *ACT_SYMPTOM_METHOD;        // "Метод": opens the two below
+    QAction *ACT_SYMPTOM_METHOD_SUM;    // "Сумма"
+    QAction *ACT_SYMPTOM_METHOD_SMALL;  // "Малые рубрики"
     QAction *ACT_SYMPTOM_FILTER;
     QAction *ACT_SYMPTOM_VIEWRES;
     QAction *ACT_SYMPTOM_VIEWDIFF;
@@ -146,6 +157,7 @@ private:
     void layoutCaption();
     void showChart(bool show);
     void updateActions();
+    void syncScoringState();
 
     TRepertoryPage *m_page;
     TFrameRepertorize *m_mirror = nullptr;

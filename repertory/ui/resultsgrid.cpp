@@ -232,7 +232,7 @@ void TResultsGrid::paintCells(QPainter &p, int leftColumn, int topRow, int colum
                 p.fillRect(cell, SumPink);
                 if (res && row != 4) {
                     p.setPen(Qt::black);
-                    p.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, QString::number(row == 2 ? res->Cnt : res->Summ));
+                    p.drawText(cell, Qt::AlignHCenter | Qt::AlignTop, row == 2 ? QString::number(res->Cnt) : t->ScoreText(c));
                 }
                 break;
             default: {

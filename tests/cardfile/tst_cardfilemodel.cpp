@@ -6,6 +6,7 @@
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/receptiondata.h"
+#include "cardfile/model/receptionfile.h"
 #include "cardfile/model/treatmentcycle.h"
 
 #include "common/model/globalvar.h"
@@ -69,6 +70,7 @@ private slots:
     void restartShowsPanels();
     void receptionRoundTripKeepsUntouchedFields();
     void receptionStoreKeepsDiaryAndPlanned();
+    void receptionKeepsRepertorizationScoring();
     void potencyStorage_data();
     void potencyStorage();
     void remedyNames_data();
@@ -391,6 +393,47 @@ void TestCardfileModel::receptionRoundTripKeepsUntouchedFields()
     data.Store(out);
     QCOMPARE(out.Symps, u"1*2*3;t:4*5*6;2*1*0"_s);
     QCOMPARE(out.Analyse1, r.Analyse1);
+}
+
+// The repertorization's weights and methods live under their own key right
+// after SYMPS; SYMPS and a visit without them stay byte for byte.
+void TestCardfileModel::receptionKeepsRepertorizationScoring()
+{
+    const QByteArray head = "DATA\r\n###\r\nDATE=05.03.2024\r\nTIME=09:05\r\nTYPE=1\r\nPLAN=0\r\nCOMPLAINT=\r\n"
+                            "ANAMNES=\r\nQUESFULL=\r\nQUESVESTER=\r\nQUESPIM=\r\nSYMPS=1*2*3;t:4*5*6\r\n";
+    const QByteArray tail = "PREPS=\r\nANALYSE1=\r\nANALYSE2=\r\nANALYSE2SK=\r\nANALYSE3=\r\nANALYSE1DO1=\r\n"
+                            "ANALYSE1DO2=\r\nANALYSE1DO3=\r\nANALYSEADDED=\r\nDAILYINFO=\r\nDAILYCTRL1=\r\n"
+                            "DAILYCTRL2=\r\nDAILYCTRL3=\r\nDAILYCTRL4=\r\n\r\n";
+    const QByteArray plain = head + tail;
+    const QByteArray scored = head + "SYMPSW=1*2*3=2E;t:method=small\r\n" + tail;
+    for (const QByteArray &file : {plain, scored}) {
+        TCartItem card;
+        ParseReceptions(file, card);
+        QCOMPARE(card.Count(), 1);
+        TReceptionItem &r = *card.Receptions[0];
+        TReceptionData data;
+        data.Reset();
+        data.Show(r);
+        QCOMPARE(data.CaseScoring.isEmpty(), file == plain);
+        data.Store(r);
+        QCOMPARE(SerializeReceptions(card), file);
+    }
+    // Set, changed and cleared through the window's data.
+    TCartItem card;
+    ParseReceptions(plain, card);
+    TReceptionItem &r = *card.Receptions[0];
+    TReceptionData data;
+    data.Reset();
+    data.Show(r);
+    data.CaseScoring = {u"1*2*3=2E"_s, u"t:method=small"_s};
+    data.Store(r);
+    QCOMPARE(SerializeReceptions(card), scored);
+    QCOMPARE(r.Symps, u"1*2*3;t:4*5*6"_s);
+    data.Show(r);
+    QCOMPARE(data.CaseScoring, (QStringList{u"1*2*3=2E"_s, u"t:method=small"_s}));
+    data.CaseScoring.clear();
+    data.Store(r);
+    QCOMPARE(SerializeReceptions(card), plain);
 }
 
 void TestCardfileModel::receptionStoreKeepsDiaryAndPlanned()

@@ -19,6 +19,7 @@
 #include "testfiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -193,6 +195,36 @@ private slots:
             QCOMPARE(book.Sheet(p)->CellText(2, 1), u"Количество совпадений"_s);
             QCOMPARE(book.Sheet(p)->CellText(1, 2), m_form->Repertories().Page(p).Results().RowAt(0).Name);
         }
+
+        // A weighted page gets the "Вес/Э" column and its method above the names;
+        // the plain Tamsk page keeps its layout.
+        orvel()->SetWeight(0, 2);
+        orvel()->ToggleEliminate(0);
+        orvel()->ACT_SYMPTOM_METHOD_SMALL->trigger();
+        QVERIFY(QFile::copy(QStringLiteral(SUITE_BIN_DIR) + u"/Реперторизация.xltx"_s,
+                            m_dir.filePath(u"Реперторизация.xltx"_s)));
+        SetExportFolder(docs.path());
+        opened.clear();
+        SetDocumentOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        m_form->ACT_PRINT->trigger();
+        SetDocumentOpener(nullptr);
+        SetExportFolder(QString());
+        QFile::remove(m_dir.filePath(u"Реперторизация.xltx"_s));
+        QCOMPARE(opened.size(), 1);
+        TExcelWorkbook weighted;
+        QVERIFY(weighted.Open(opened[0].toLocalFile(), nullptr));
+        TExcelSheet *o = weighted.Sheet(0);
+        QCOMPARE(o->CellText(1, 1), u"Метод: Малые рубрики"_s);
+        QCOMPARE(o->CellText(1, 2), u"Вес/Э"_s);
+        QCOMPARE(o->CellText(4, 2), u"2 Э"_s);
+        QCOMPARE(o->CellText(1, 3), u"ars"_s);
+        // ars: grade 4 x weight 2 x (1 + lg(4 remedies / 2 in the rubric)).
+        QCOMPARE(o->CellText(3, 3), u"10.4"_s);
+        QCOMPARE(weighted.Sheet(1)->CellText(1, 1), QString());
+        QCOMPARE(weighted.Sheet(1)->CellText(1, 2), u"gels"_s);
     }
 
     void notInstalledPage()
@@ -601,9 +633,16 @@ private slots:
         f->ACT_SYMPTOM_VIEWCHART->trigger();
         TChartView *chart = f->ChartResults();
         std::unique_ptr<QMenu> menu(chart->PrepareMenu());
-        QCOMPARE(menu->actions().size(), 4);
-        for (QAction *a : {chart->ACT_CHART_SAVE_PNG, chart->ACT_CHART_SAVE_PDF, chart->ACT_CHART_PRINT})
+        QCOMPARE(menu->actions().size(), 6);
+        for (QAction *a : {chart->ACT_CHART_COMPARE, chart->ACT_CHART_SAVE_PNG, chart->ACT_CHART_SAVE_PDF, chart->ACT_CHART_PRINT})
             QVERIFY(menu->actions().contains(a) && a->isEnabled());
+        // The methods side by side, saved and printed like the bars.
+        chart->ACT_CHART_COMPARE->trigger();
+        QVERIFY(chart->Chart().IsComparison());
+        QCOMPARE(chart->Chart().Column(1).size(), size_t(3));
+        QVERIFY(chart->ACT_CHART_SAVE_PNG->isEnabled());
+        chart->ACT_CHART_COMPARE->trigger();
+        QVERIFY(!chart->Chart().IsComparison());
 
         QTemporaryDir out;
         RecordingSink sink;
@@ -660,15 +699,133 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s});
         TChosenGrid *chosen = f->ListResSymptom();
-        const QPoint onFirst(chosen->Pitch() + 10, chosen->Pitch() / 2);
+        const QPoint onFirst(chosen->NameLeft() + 10, chosen->Pitch() / 2);
         QTest::mouseMove(chosen->viewport(), onFirst);
         QTRY_VERIFY(f->StatusBar()->currentMessage().endsWith(u"Боль утром"_s));
-        // A right click deletes the rubric under the mouse; the next one moves up.
+        // A right click opens the rubric's menu; its "Удалить" deletes the
+        // rubric under the mouse, and the next one moves up.
+        QString menuName;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menuName = menu->objectName();
+                menu->close();
+                f->ACT_SYMPTOM_DEL->trigger();
+            }
+        });
         QTest::mouseClick(chosen->viewport(), Qt::RightButton, Qt::NoModifier, onFirst);
+        QCOMPARE(menuName, u"PopupMenuChosen"_s);
         QCOMPARE(f->Page()->ChosenCount(), 1);
         QVERIFY(!f->StatusBar()->currentMessage().contains(u"утром"_s));
         f->ACT_SYMPTOM_DEL_ALL->trigger();
         QVERIFY(f->StatusBar()->currentMessage().isEmpty());
+    }
+
+    // Weights and marks by keys, clicks and the menu; the method per page.
+    void weightsMarksAndMethod()
+    {
+        TFrameRepertorize *f = orvel();
+        TRepertoryPage *page = f->Page();
+        m_form->resize(800, 600);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s});  // acon 3, ars 4 | bell 2, acon 1
+        TChosenGrid *chosen = f->ListResSymptom();
+        chosen->setFocus();
+        chosen->SetCurrentRow(1);
+        QTest::keyClick(chosen, Qt::Key_3);
+        QCOMPARE(page->ChosenSymptoms()[1].Weight, 3);
+        QCOMPARE(page->Results().RowAt(page->Results().FindRow(u"bell"_s)).Summ, 6);
+        QCOMPARE(page->Results().RowAt(page->Results().FindRow(u"acon"_s)).Summ, 6);
+        QTest::keyClick(chosen, Qt::Key_E);
+        QVERIFY(page->ChosenSymptoms()[1].Eliminate);
+        QCOMPARE(page->Results().RowCount(), 2);  // ars is not in "вечером"
+        // Clicks in the weight cell go round, in the mark cell toggle.
+        const int y = chosen->Pitch() / 2;
+        QTest::mouseClick(chosen->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(chosen->WeightLeft() + 2, y));
+        QCOMPARE(page->ChosenSymptoms()[0].Weight, 2);
+        QTest::mouseClick(chosen->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(chosen->MarkLeft() + 2, y));
+        QVERIFY(page->ChosenSymptoms()[0].Eliminate);
+        QCOMPARE(page->Results().RowCount(), 1);
+        QCOMPARE(page->Results().RowAt(0).Name, u"acon"_s);
+        // The menu shows the state and sets it.
+        std::unique_ptr<QMenu> menu(f->PrepareChosenMenu(0));
+        QVERIFY(menu->findChild<QAction *>(u"ACT_WEIGHT_2"_s)->isChecked());
+        QVERIFY(menu->findChild<QAction *>(u"ACT_ELIMINATE"_s)->isChecked());
+        menu->findChild<QAction *>(u"ACT_WEIGHT_4"_s)->trigger();
+        menu->findChild<QAction *>(u"ACT_ELIMINATE"_s)->trigger();
+        QCOMPARE(page->ChosenSymptoms()[0].Weight, 4);
+        QVERIFY(!page->ChosenSymptoms()[0].Eliminate);
+        QVERIFY(!f->PrepareChosenMenu(5));
+
+        // "Малые рубрики" on this page only.
+        f->ACT_SYMPTOM_METHOD_SMALL->trigger();
+        QVERIFY(page->Results().SmallRubrics());
+        QCOMPARE(tamsk()->Page()->Method, TScoreMethod::Sum);
+        QVERIFY(!tamsk()->ACT_SYMPTOM_METHOD_SMALL->isChecked());
+
+        // Marks that leave nothing: an empty result and the reason below.
+        m_form->SetCaseSymptoms({u"1*2*0"_s, u"2*0*-1"_s});
+        f->ToggleEliminate(0);
+        f->ToggleEliminate(1);
+        QCOMPARE(page->Results().RowCount(), 0);
+        QCOMPARE(f->StatusBar()->currentMessage(), TFrameRepertorize::EliminatedAllText());
+        f->ToggleEliminate(1);
+        QCOMPARE(page->Results().RowCount(), 1);
+        QVERIFY(f->StatusBar()->currentMessage().isEmpty());
+
+        // A read-only visit changes nothing.
+        m_form->SetMode(2);
+        chosen->SetCurrentRow(0);
+        QTest::keyClick(chosen, Qt::Key_2);
+        QTest::keyClick(chosen, Qt::Key_E);
+        QCOMPARE(page->ChosenSymptoms()[0].Weight, 1);
+        QVERIFY(page->ChosenSymptoms()[0].Eliminate);
+        std::unique_ptr<QMenu> readOnly(f->PrepareChosenMenu(0));
+        QVERIFY(!readOnly->findChild<QAction *>(u"ACT_WEIGHT_2"_s)->isEnabled());
+        m_form->SetMode(0);
+    }
+
+    // Weights, marks and methods go to a companion of the case file.
+    void caseFileKeepsScoring()
+    {
+        RecordingSink sink;
+        TFrameRepertorize *f = orvel();
+        m_form->SetMode(0);
+        const QString path = m_dir.filePath(u"w.dbs"_s), companion = m_dir.filePath(u"w.dbw"_s);
+        m_form->SetCaseSymptoms({u"1*0*-1"_s, u"1*2*-1"_s});
+        QVERIFY(m_form->SaveCaseFile(path));
+        QVERIFY(!QFile::exists(companion));  // a plain case writes nothing more
+        f->SetWeight(1, 3);
+        f->ToggleEliminate(0);
+        f->ACT_SYMPTOM_METHOD_SMALL->trigger();
+        QVERIFY(m_form->SaveCaseFile(path));
+        QFile dbs(path), dbw(companion);
+        QVERIFY(dbs.open(QIODevice::ReadOnly) && dbw.open(QIODevice::ReadOnly));
+        QCOMPARE(dbs.readAll(), QByteArray("1*0*-1\r\n1*2*-1\r\n"));
+        QCOMPARE(dbw.readAll(), QByteArray("method=small\r\n1*0*-1=1E\r\n1*2*-1=3\r\n"));
+        dbw.close();
+
+        m_form->SetCaseSymptoms({});
+        f->ACT_SYMPTOM_METHOD_SUM->trigger();
+        QVERIFY(m_form->OpenCaseFile(path));
+        QCOMPARE(m_form->GetCaseScoring(), (QStringList{u"method=small"_s, u"1*0*-1=1E"_s, u"1*2*-1=3"_s}));
+        QVERIFY(f->ACT_SYMPTOM_METHOD_SMALL->isChecked());
+        QVERIFY(sink.entries.isEmpty());
+
+        // Back to the defaults: the companion goes.
+        m_form->SetCaseSymptoms(m_form->GetCaseSymptoms());
+        f->ACT_SYMPTOM_METHOD_SUM->trigger();
+        QVERIFY(m_form->SaveCaseFile(path));
+        QVERIFY(!QFile::exists(companion));
+
+        // A bad item is reported and ignored; the rest of the case opens.
+        QVERIFY(WriteWhole(companion, "1*0*-1=7\r\n1*2*-1=2\r\n"));
+        QVERIFY(m_form->OpenCaseFile(path));
+        QCOMPARE(sink.entries.size(), 1);
+        QCOMPARE(sink.entries[0].kind, MsgKind::Warning);
+        QVERIFY(sink.entries[0].text.contains(u"1*0*-1=7"_s));
+        QCOMPARE(m_form->GetCaseScoring(), QStringList{u"1*2*-1=2"_s});
+        QCOMPARE(m_form->GetCaseSymptoms(), (QStringList{u"1*0*-1"_s, u"1*2*-1"_s}));
     }
 
     void symptomSearchDialog()

@@ -134,6 +134,7 @@ private slots:
 
     void init()
     {
+        page().Method = TScoreMethod::Sum;
         for (int r = 0; r < page().Repertory.RecordCount(); ++r)
             page().Repertory.Record(r)->SetUsed(true);
         m_set.SetCaseSymptoms({});
@@ -197,6 +198,73 @@ private slots:
             QCOMPARE(std::accumulate(s.begin(), s.end(), 0), chart.BarAt(i).Summ);
         }
         QCOMPARE(chart.EmptyText().isEmpty(), chart.BarCount() > 0);
+    }
+
+    // Weights lengthen the segments; "Малые рубрики" counts in tenths.
+    void weightsAndSmallRubrics()
+    {
+        choose({u"1*0*-1"_s, u"1*1*-1"_s}, TSortOrder::BySumm);
+        QVERIFY(page().SetWeight(1, 2));
+        page().Repertorize();
+        TRemedyChart chart;
+        chart.Build(page());
+        QCOMPARE(barLines(chart), u"bell 2 11 8,3,0,0,0|acon 2 10 4,6,0,0,0|calc 2 4 0,0,2,2,0|zinc 1 8 8,0,0,0,0|dros 1 1 0,0,0,1,0"_s);
+        page().Method = TScoreMethod::SmallRubrics;
+        page().Repertorize();
+        chart.Build(page());
+        QCOMPARE(chart.UnitsPerPoint(), 10);
+        // 31 remedies, 4 in each rubric: q = 1 + lg(31 / 4) = 1.889.
+        const TRemedyChart::Bar &bell = chart.BarAt(0);
+        QCOMPARE(bell.Name, u"bell"_s);
+        QCOMPARE(bell.SummText, u"20.8"_s);
+        QCOMPARE(bell.Summ, 151 + 57);
+        QCOMPARE(std::accumulate(bell.Segments.begin(), bell.Segments.end(), 0), bell.Summ);
+        QCOMPARE(chart.UnitText(bell.Summ), u"20.8"_s);
+        QVERIFY(chart.HintText(0).startsWith(u"bell: совп 2, сумм 20.8\n"_s));
+    }
+
+    // The two methods side by side, each remedy's two places joined.
+    void methodsSideBySide()
+    {
+        // "все" (25 remedies, weight 4) against r2 (4 remedies).
+        choose({u"1*1*-1"_s, u"5*0*-1"_s});
+        QVERIFY(page().SetWeight(1, 4));
+        page().Repertorize();
+        const int rows = page().Results().RowCount();
+        TRemedyChart chart;
+        chart.BuildComparison(page());
+        QVERIFY(chart.IsComparison() && !chart.IsEmpty());
+        QCOMPARE(chart.BarCount(), 0);
+        const auto &sum = chart.Column(0), &small = chart.Column(1);
+        QCOMPARE(int(sum.size()), TRemedyChart::MaxBars);
+        QCOMPARE(int(small.size()), TRemedyChart::MaxBars);
+        QCOMPARE(sum[0].Name, u"bell"_s);
+        QCOMPARE(sum[1].Name, u"rem-01"_s);
+        QCOMPARE(sum[1].SummText, u"4"_s);
+        QCOMPARE(small[0].Name, u"bell"_s);
+        QCOMPARE(small[1].Name, u"zinc"_s);  // from beyond the first 20 up to second
+        QCOMPARE(small[1].Other, -1);
+        QCOMPARE(small[2].Name, u"acon"_s);
+        QCOMPARE(sum[1].Other, 3);
+        QCOMPARE(small[3].SummText, u"4.4"_s);
+        for (int m = 0; m < 2; ++m)
+            for (int i = 0; i < TRemedyChart::MaxBars; ++i) {
+                const auto &place = chart.Column(m)[size_t(i)];
+                if (place.Other >= 0)
+                    QCOMPARE(chart.Column(1 - m)[size_t(place.Other)].Other, i);
+            }
+        // The page's own results are left as they were.
+        QCOMPARE(page().Results().RowCount(), rows);
+        QVERIFY(!page().Results().SmallRubrics());
+        // Drawn by the same painter: the lines of the remedies that drop are red.
+        const QImage pic = RenderChartImage(chart, DefaultChartFont(), 800, 1);
+        int red = 0;
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = pic.width() * 2 / 5; x < pic.width() * 3 / 5; ++x) {
+                const QColor c = pic.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        QVERIFY(red > 20);
     }
 
     void firstTwentyOnly()

@@ -7,9 +7,12 @@
 #include "testfiles.h"
 
 #include <QCollator>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +99,7 @@ QString scoreLines(const TRepertoryPage &p)
         QStringList grades;
         for (int c = 0; c < t.ColumnCount(); ++c)
             grades << QString::number(t.Grade(r, c));
-        lines << t.RowAt(r).Name + u' ' + QString::number(t.RowAt(r).Cnt) + u' ' + QString::number(t.RowAt(r).Summ)
+        lines << t.RowAt(r).Name + u' ' + QString::number(t.RowAt(r).Cnt) + u' ' + t.ScoreText(r)
                 + u' ' + t.Summ2Text(r) + u' ' + grades.join(u',');
     }
     return lines.join(u'|');
@@ -124,6 +127,7 @@ class TestRepertorization : public QObject
             p.Sort = TSortOrder::ByDegree;
             p.FilterFull = false;
             p.ClassItem = TRepertoryPage::AllClasses();
+            p.Method = TScoreMethod::Sum;
             p.Mode = 0;
             for (int r = 0; r < p.Repertory.RecordCount(); ++r)
                 p.Repertory.Record(r)->SetUsed(true);
@@ -177,6 +181,244 @@ private slots:
         orvel().Sort = TSortOrder(sort);
         m_set.SetCaseSymptoms(ids);
         QCOMPARE(scoreLines(orvel()), expected);
+    }
+
+    // Weights, elimination marks and the two methods. Orvel has 11 remedies;
+    // a1 and a2 name 3 each, "- уточнение" 1 (zinc 4), b2 8.
+    void weightsAndElimination_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QList<int>>("weights");      // per chosen row; missing rows keep 1
+        QTest::addColumn<QList<int>>("eliminate");    // rows marked "Э"
+        QTest::addColumn<QList<int>>("unused");       // rows whose Used is off
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("expected");
+        const QStringList a12{u"1*0*-1"_s, u"1*1*-1"_s};
+        const QStringList a123{u"1*0*-1"_s, u"1*1*-1"_s, u"1*3*-1"_s};
+        const QStringList zb2{u"1*3*0"_s, u"5*1*-1"_s};
+        const int bySumm = int(TSortOrder::BySumm), byDegree = int(TSortOrder::ByDegree);
+        QTest::newRow("all weights 1 is today's sum") << a12 << QList<int>{1, 1} << QList<int>{} << QList<int>{} << byDegree
+                                                      << false << false
+                                                      << u"acon 2 4 0*1*0*1 3,1|bell 2 4 0*1*0*1 1,3|calc 1 2 0*0*1*0 2,0|nux-v 1 1 0*0*0*1 0,1"_s;
+        QTest::newRow("weight reorders the sum") << a12 << QList<int>{1, 3} << QList<int>{} << QList<int>{} << bySumm << false
+                                                 << false << u"bell 2 10 0 1,3|acon 2 6 0 3,1|nux-v 1 3 0 0,1|calc 1 2 0 2,0"_s;
+        // The grade counts do not use the sum: the order by degree stays.
+        QTest::newRow("weight by degree") << a12 << QList<int>{4, 1} << QList<int>{} << QList<int>{} << byDegree << false << false
+                                          << u"acon 2 13 0*1*0*1 3,1|bell 2 7 0*1*0*1 1,3|calc 1 8 0*0*1*0 2,0|nux-v 1 1 0*0*0*1 0,1"_s;
+        // Eliminated remedies leave; "совп" still counts every used rubric.
+        QTest::newRow("one elimination") << a123 << QList<int>{} << QList<int>{2} << QList<int>{} << byDegree << false << false
+                                         << u"acon 3 7 0*2*0*1 3,1,3|zinc 1 0 0*0*0*0 0,0,0"_s;
+        QTest::newRow("two eliminations") << a123 << QList<int>{} << QList<int>{0, 1} << QList<int>{} << byDegree << false
+                                          << false << u"acon 3 7 0*2*0*1 3,1,3|bell 2 4 0*1*0*1 1,3,0"_s;
+        QTest::newRow("unused rubric does not eliminate")
+            << a123 << QList<int>{} << QList<int>{2} << QList<int>{2} << byDegree << false << false
+            << u"acon 2 4 0*1*0*1 3,1,0|bell 2 4 0*1*0*1 1,3,0|calc 1 2 0*0*1*0 2,0,0|nux-v 1 1 0*0*0*1 0,1,0"_s;
+        // Elimination comes first, then "Без 0": zinc is eliminated in neither
+        // but leaves for missing a1.
+        QTest::newRow("elimination then full") << QStringList{u"1*0*-1"_s, u"1*3*-1"_s} << QList<int>{} << QList<int>{1}
+                                               << QList<int>{} << byDegree << false << true << u"acon 2 6 0*2*0*0 3,3"_s;
+        QTest::newRow("eliminating everything") << QStringList{u"1*3*0"_s, u"5*0*-1"_s} << QList<int>{} << QList<int>{0, 1}
+                                                << QList<int>{} << byDegree << false << false << u""_s;
+        // Equal sums of 4; the smaller rubric lifts zinc: 4 x (1 + log10(11/1)) = 8.17
+        // against 4 x (1 + log10(11/8)) = 4.55.
+        QTest::newRow("sum ties on names") << zb2 << QList<int>{} << QList<int>{} << QList<int>{} << bySumm << false << false
+                                           << u"nat-m 1 4 0 0,4|nux-m 1 4 0 0,4|zinc 1 4 0 4,0|acon 1 1 0 0,1|calc 1 1 0 0,1|"
+                                              u"lyc 1 1 0 0,1|nux-v 1 1 0 0,1|sep 1 1 0 0,1|sil 1 1 0 0,1"_s;
+        QTest::newRow("small rubrics") << zb2 << QList<int>{} << QList<int>{} << QList<int>{} << bySumm << true << false
+                                       << u"zinc 1 8.2 0 4,0|nat-m 1 4.6 0 0,4|nux-m 1 4.6 0 0,4|acon 1 1.1 0 0,1|calc 1 1.1 0 0,1|"
+                                          u"lyc 1 1.1 0 0,1|nux-v 1 1.1 0 0,1|sep 1 1.1 0 0,1|sil 1 1.1 0 0,1"_s;
+        QTest::newRow("small rubrics with weight") << zb2 << QList<int>{1, 2} << QList<int>{} << QList<int>{} << bySumm << true
+                                                   << false
+                                                   << u"nat-m 1 9.1 0 0,4|nux-m 1 9.1 0 0,4|zinc 1 8.2 0 4,0|acon 1 2.3 0 0,1|"
+                                                      u"calc 1 2.3 0 0,1|lyc 1 2.3 0 0,1|nux-v 1 2.3 0 0,1|sep 1 2.3 0 0,1|"
+                                                      u"sil 1 2.3 0 0,1"_s;
+        QTest::newRow("small rubrics by degree") << zb2 << QList<int>{} << QList<int>{} << QList<int>{} << byDegree << true
+                                                 << false
+                                                 << u"nat-m 1 4.6 1*0*0*0 0,4|nux-m 1 4.6 1*0*0*0 0,4|zinc 1 8.2 1*0*0*0 4,0|"
+                                                    u"acon 1 1.1 0*0*0*1 0,1|calc 1 1.1 0*0*0*1 0,1|lyc 1 1.1 0*0*0*1 0,1|"
+                                                    u"nux-v 1 1.1 0*0*0*1 0,1|sep 1 1.1 0*0*0*1 0,1|sil 1 1.1 0*0*0*1 0,1"_s;
+    }
+    void weightsAndElimination()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QList<int>, weights);
+        QFETCH(QList<int>, eliminate);
+        QFETCH(QList<int>, unused);
+        QFETCH(int, sort);
+        QFETCH(bool, small);
+        QFETCH(bool, full);
+        QFETCH(QString, expected);
+        orvel().Sort = TSortOrder(sort);
+        orvel().FilterFull = full;
+        orvel().Method = small ? TScoreMethod::SmallRubrics : TScoreMethod::Sum;
+        m_set.SetCaseSymptoms(ids);
+        for (int r = 0; r < weights.size(); ++r)
+            QVERIFY(orvel().SetWeight(r, weights[r]));
+        for (int r : eliminate)
+            QVERIFY(orvel().SetEliminate(r, true));
+        for (int r : unused)
+            orvel().ChosenSymptoms()[size_t(r)].Symptom->SetUsed(false);
+        orvel().Repertorize();
+        QCOMPARE(scoreLines(orvel()), expected);
+        QCOMPARE(orvel().Results().AllEliminated(), expected.isEmpty());
+    }
+
+    void weightLimitsAndReadOnly()
+    {
+        m_set.SetCaseSymptoms({u"1*0*-1"_s});
+        QVERIFY(!orvel().SetWeight(0, 0));
+        QVERIFY(!orvel().SetWeight(0, 5));
+        QVERIFY(!orvel().SetWeight(1, 2));
+        QVERIFY(orvel().ScoringIsDefault());
+        QVERIFY(orvel().SetWeight(0, 4));
+        QVERIFY(!orvel().ScoringIsDefault());
+        m_set.SetMode(2);
+        QVERIFY(!orvel().SetWeight(0, 2));
+        QVERIFY(!orvel().SetEliminate(0, true));
+        QCOMPARE(orvel().ChosenSymptoms()[0].Weight, 4);
+        // A new choice starts from the defaults.
+        m_set.SetMode(0);
+        m_set.SetCaseSymptoms({u"1*0*-1"_s});
+        QVERIFY(orvel().ScoringIsDefault());
+    }
+
+    // The stored items of weights, marks and methods beside the identifiers.
+    void caseScoringRoundTrip()
+    {
+        m_set.SetCaseSymptoms({u"1*0*-1"_s, u"1*1*-1"_s, u"t:0*0*-1"_s});
+        QVERIFY(m_set.GetCaseScoring().isEmpty());
+        QVERIFY(orvel().SetWeight(1, 3));
+        QVERIFY(orvel().SetEliminate(0, true));
+        m_set.Page(1).Method = TScoreMethod::SmallRubrics;
+        const QStringList items = m_set.GetCaseScoring();
+        QCOMPARE(items, (QStringList{u"1*0*-1=1E"_s, u"1*1*-1=3"_s, u"t:method=small"_s}));
+
+        // A new choice drops the weights and marks; the method stays with the page.
+        m_set.SetCaseSymptoms(m_set.GetCaseSymptoms());
+        QCOMPARE(m_set.GetCaseScoring(), QStringList{u"t:method=small"_s});
+        QVERIFY(m_set.SetCaseScoring(items).isEmpty());
+        QCOMPARE(m_set.GetCaseScoring(), items);
+        QCOMPARE(orvel().Results().RowCount(), 3);  // the remedies of the marked a1
+
+        // Bad items are refused one by one; the good ones still apply, and
+        // every page goes back to "Сумма" unless told otherwise.
+        m_set.SetCaseSymptoms(m_set.GetCaseSymptoms());
+        const QStringList refused = m_set.SetCaseScoring(
+            {u"1*0*-1=5"_s, u"1*0*-1=0E"_s, u"1*0*-1=x"_s, u"9*9*9=2"_s, u"1*3*-1=2"_s, u"method=fast"_s, u"junk"_s,
+             u"=2"_s, u"1*1*-1=2E"_s});
+        QCOMPARE(refused.size(), 8);
+        QCOMPARE(m_set.GetCaseScoring(), QStringList{u"1*1*-1=2E"_s});
+        QCOMPARE(m_set.Page(1).Method, TScoreMethod::Sum);
+    }
+
+    void caseScoringFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"case.dbs"_s);
+        QCOMPARE(CaseScoringFile(path), dir.filePath(u"case.dbw"_s));
+        QCOMPARE(CaseScoringFile(dir.filePath(u"case"_s)), dir.filePath(u"case.dbw"_s));
+        QCOMPARE(CaseScoringFile(dir.filePath(u"x.dbw"_s)), dir.filePath(u"x.dbw.dbw"_s));
+        QString error;
+        QStringList items{u"stale"_s};
+        // No companion: no items, no error.
+        QVERIFY(ReadCaseScoring(path, &items, &error));
+        QVERIFY(items.isEmpty());
+        QVERIFY(WriteCaseScoring(path, {u"1*0*-1=2"_s, u"method=small"_s}, &error));
+        QFile f(CaseScoringFile(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("1*0*-1=2\r\nmethod=small\r\n"));
+        f.close();
+        QVERIFY(ReadCaseScoring(path, &items, &error));
+        QCOMPARE(items, (QStringList{u"1*0*-1=2"_s, u"method=small"_s}));
+        // A default case writes nothing and leaves no companion from before.
+        QVERIFY(WriteCaseScoring(path, {}, &error));
+        QVERIFY(!QFile::exists(CaseScoringFile(path)));
+    }
+
+    // The scoring checked against the plain rule on the demo repertory:
+    // per remedy, over the counted rubrics, its highest grade in each times
+    // the weight (and q), every rubric it is in counted once.
+    void plainRuleOnDemo_data()
+    {
+        QTest::addColumn<bool>("weighted");
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<bool>("eliminate");
+        QTest::newRow("today's sum") << false << false << false;
+        QTest::newRow("weights") << true << false << false;
+        QTest::newRow("small rubrics, weights, elimination") << true << true << true;
+    }
+    void plainRuleOnDemo()
+    {
+        QFETCH(bool, weighted);
+        QFETCH(bool, small);
+        QFETCH(bool, eliminate);
+        TRepertorySet set;
+        set.LoadAll(QStringLiteral(SUITE_BIN_DIR));
+        TRepertoryPage &page = set.Page(0);
+        if (!page.Installed)
+            QSKIP("the demo data is not built");
+        const TRepertory &rep = page.Repertory;
+        QStringList ids;
+        for (int i = 0; i < rep.RecordCount() && ids.size() < 12; i += 1 + rep.RecordCount() / 40)
+            if (rep.Record(i)->HasRemedies())
+                ids << rep.Record(i)->Id();
+        QVERIFY(ids.size() >= 6);
+        page.Sort = TSortOrder::BySumm;
+        page.Method = small ? TScoreMethod::SmallRubrics : TScoreMethod::Sum;
+        set.SetCaseSymptoms(ids);
+        const int n = page.ChosenCount();
+        for (int r = 0; r < n; ++r) {
+            if (weighted)
+                page.SetWeight(r, 1 + r % 4);
+            // A rubric with many remedies eliminates, so something is left.
+            if (eliminate && r == 0)
+                page.SetEliminate(r, true);
+        }
+        page.Repertorize();
+
+        QSet<QString> all;
+        for (int i = 0; i < rep.RecordCount(); ++i)
+            for (const QString &name : rep.Record(i)->RemedyNames())
+                all.insert(name);
+        struct Expect { int cnt = 0; double score = 0; int elim = 0; };
+        QMap<QString, Expect> expect;
+        for (int r = 0; r < n; ++r) {
+            const auto &c = page.ChosenSymptoms()[size_t(r)];
+            if (!page.IsCounted(r))
+                continue;
+            QMap<QString, int> best;
+            const QStringList names = c.Symptom->RemedyNames();
+            const auto entries = c.Symptom->RemedyEntries();
+            for (qsizetype k = 0; k < names.size(); ++k)
+                best[names[k]] = std::max(best.value(names[k], 0), TSymptom::EntryGrade(entries[size_t(k)]));
+            const double q = small ? 1 + std::log10(double(all.size()) / double(best.size())) : 1.0;
+            for (auto it = best.cbegin(); it != best.cend(); ++it) {
+                Expect &e = expect[it.key()];
+                e.cnt += 1;
+                e.score += it.value() * c.Weight * q;
+                e.elim += c.Eliminate;
+            }
+        }
+        const int marks = page.EliminatingCount();
+        for (auto it = expect.begin(); it != expect.end();)
+            it = it->elim != marks ? expect.erase(it) : std::next(it);
+        const TResultTable &t = page.Results();
+        QCOMPARE(t.RowCount(), int(expect.size()));
+        QVERIFY(t.RowCount() > 0);
+        for (int r = 0; r < t.RowCount(); ++r) {
+            const auto &row = t.RowAt(r);
+            QVERIFY2(expect.contains(row.Name), qPrintable(row.Name));
+            QCOMPARE(row.Cnt, expect[row.Name].cnt);
+            QVERIFY2(std::abs(row.Score - expect[row.Name].score) < 1e-9, qPrintable(row.Name));
+            if (!small)
+                QCOMPARE(row.Summ, int(expect[row.Name].score));
+            if (r > 0) {
+                const auto &prev = t.RowAt(r - 1);
+                QVERIFY(prev.Cnt > row.Cnt || (prev.Cnt == row.Cnt && prev.Score >= row.Score));
+            }
+        }
     }
 
     void sumOrderPutsMatchesFirst()
@@ -406,6 +648,25 @@ private slots:
         QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile}),
                  u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\nacon\t1\t3\t0*1*0*0\t3,0\n"_s);
         QCOMPARE(run({u"repertorize"_s, m_dir.path(), caseFile, u"--full"_s}), u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\n"_s);
+        // Weights, marks and the method from the options and from the case's companion file.
+        const QString rep = u"repertorize"_s;
+        QCOMPARE(run({rep, m_dir.path(), caseFile, u"--method"_s, u"small"_s, u"--weight"_s, u"1*3*0=2"_s}),
+                 u"[По Орвелу]\nzinc\t2\t16.3\t1*0*0*0\t0,4\nacon\t1\t5.2\t0*1*0*0\t3,0\n"_s);
+        QCOMPARE(run({rep, m_dir.path(), caseFile, u"--eliminate"_s, u"1*3*0"_s}), u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\n"_s);
+        QVERIFY(WriteWhole(CaseScoringFile(caseFile), "1*3*0=2E\r\n"));
+        QCOMPARE(run({rep, m_dir.path(), caseFile}), u"[По Орвелу]\nzinc\t2\t8\t1*0*0*0\t0,4\n"_s);
+        QCOMPARE(run({rep, m_dir.path(), caseFile, u"--weight"_s, u"1*3*0=1"_s}),
+                 u"[По Орвелу]\nzinc\t2\t4\t1*0*0*0\t0,4\nacon\t1\t3\t0*1*0*0\t3,0\n"_s);
+        QVERIFY(QFile::remove(CaseScoringFile(caseFile)));
+        for (const QStringList &bad : {QStringList{u"--weight"_s, u"1*3*0=5"_s}, QStringList{u"--weight"_s, u"9*9*9=2"_s},
+                                       QStringList{u"--eliminate"_s, u"1*0*-1"_s}, QStringList{u"--method"_s, u"fast"_s},
+                                       QStringList{u"--weight"_s, u"1*3*0"_s}}) {
+            QProcess p;
+            p.start(datatool, QStringList{rep, m_dir.path(), caseFile} + bad);
+            p.waitForFinished(60000);
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY(p.readAllStandardOutput().isEmpty());
+        }
         const QString stats = run({u"repertory-stats"_s, m_dir.path()});
         QVERIFY2(stats.startsWith(u"[По Орвелу]\nlevel0: 6\nlevel1: 7\nlevel2: 1\nremedy entries: 26\ndistinct remedies: 11\n"
                                   u"[По Тамску]\nlevel0: 1\nlevel1: 1\nlevel2: 0\nremedy entries: 3\ndistinct remedies: 2\n"_s),

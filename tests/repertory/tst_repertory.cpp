@@ -347,6 +347,27 @@ private slots:
         QCOMPARE(captions(rep.FindByPage(5)), QStringList{});
     }
 
+    // The lower-cased captions the name search keeps: one hit per rubric,
+    // markup left out, never across two captions, replaced with the text.
+    void nameSearchText()
+    {
+        auto load = [](TRepertory &r, const QString &text) {
+            r.Load(Cp1251::encode(QString(text).replace(u"\n"_s, u"\r\n"_s)));
+        };
+        TRepertory r;
+        load(r, u"###\nC=Боль БОЛЬ\nH=0\n###\nC=Бо<B>ль\nH=1\n###\nC=голова\nH=0\n"_s);
+        QCOMPARE(r.FindByName(u"боль"_s, true).size(), 2);
+        QCOMPARE(r.FindByName(u"боль"_s, true)[1]->Caption(), u"Бо<B>ль"_s);
+        QVERIFY(r.FindByName(u"больго"_s, true).isEmpty());
+        QVERIFY(r.FindByName(u"ьго"_s, true).isEmpty());
+        QCOMPARE(r.FindByName(u"гол"_s, false).size(), 1);
+        load(r, u"###\nC=Головная боль\nH=0\n"_s);
+        QCOMPARE(r.FindByName(u"боль"_s, true).size(), 1);
+        QCOMPARE(r.FindByName(u"боль"_s, true)[0]->Caption(), u"Головная боль"_s);
+        r.Clear();
+        QVERIFY(r.FindByName(u"боль"_s, true).isEmpty());
+    }
+
     void correspondences_data()
     {
         QTest::addColumn<QStringList>("rules");

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -250,8 +251,12 @@ int repertoryStats(const QStringList &args)
 int repertorize(const QStringList &args)
 {
     const QString usage = QStringLiteral(
-        "usage: datatool repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]... [--chart OUT.png|OUT.pdf]\n");
+        "usage: datatool repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]... [--weight ID=W]... [--eliminate ID]... [--method sum|small] [--chart OUT.png|OUT.pdf]\n");
     QStringList positional, unused;
+    // Weight and mark per prefixed identifier, in the order first named.
+    QStringList scoredIds;
+    QHash<QString, std::pair<QString, bool>> scored;
+    QString method;
     QString chartFile;
     TSortOrder sort = TSortOrder::ByDegree;
     bool full = false;
@@ -278,6 +283,28 @@ int repertorize(const QStringList &args)
             if (!TRepertoryPage::ClassItems().contains(classItem)) {
                 PrintErr(QStringLiteral("datatool: unknown class \"") + classItem + QStringLiteral("\"; one of: ")
                          + TRepertoryPage::ClassItems().join(u' ') + u'\n');
+                return 1;
+            }
+        } else if (a == QLatin1String("--weight") && hasValue) {
+            const QString v = args[++i];
+            const qsizetype eq = v.lastIndexOf(u'=');
+            if (eq <= 0) {
+                PrintErr(usage);
+                return 1;
+            }
+            const QString id = v.left(eq);
+            if (!scored.contains(id))
+                scoredIds << id;
+            scored[id].first = v.mid(eq + 1);
+        } else if (a == QLatin1String("--eliminate") && hasValue) {
+            const QString id = args[++i];
+            if (!scored.contains(id))
+                scoredIds << id;
+            scored[id].second = true;
+        } else if (a == QLatin1String("--method") && hasValue) {
+            method = args[++i];
+            if (method != QLatin1String("sum") && method != QLatin1String("small")) {
+                PrintErr(usage);
                 return 1;
             }
         } else if (a == QLatin1String("--unused") && hasValue) {
@@ -311,6 +338,29 @@ int repertorize(const QStringList &args)
     for (const QString &id : std::as_const(unused))
         if (TSymptom *s = set.FindPrefixedSymptom(id))
             s->SetUsed(false);
+    // The case's own settings (its companion file), then the options over them.
+    QStringList scoring;
+    if (!ReadCaseScoring(positional[1], &scoring, &error)) {
+        PrintErr(error.replace(u'\r', u'\n') + u'\n');
+        return 1;
+    }
+    if (!method.isEmpty()) {
+        scoring.removeIf([](const QString &item) {
+            return item.section(u'=', 0, 0).endsWith(TRepertorySet::MethodKey());
+        });
+        for (int i = 0; i < TRepertorySet::PageCount; ++i)
+            scoring << set.Page(i).IdPrefix + TRepertorySet::MethodKey() + u'=' + method;
+    }
+    for (const QString &id : std::as_const(scoredIds)) {
+        scoring.removeIf([&](const QString &item) { return item.section(u'=', 0, 0) == id; });
+        const auto &[weight, mark] = scored[id];
+        scoring << id + u'=' + (weight.isEmpty() ? QStringLiteral("1") : weight) + (mark ? QStringLiteral("E") : QString());
+    }
+    const QStringList refused = set.SetCaseScoring(scoring);
+    if (!refused.isEmpty()) {
+        PrintErr(QStringLiteral("datatool: ") + refused.join(QStringLiteral("\ndatatool: ")) + u'\n');
+        return 1;
+    }
     QString out;
     std::vector<int> charted;
     for (int i = 0; i < TRepertorySet::PageCount; ++i) {
@@ -329,7 +379,7 @@ int repertorize(const QStringList &args)
             QStringList grades;
             for (int c = 0; c < t.ColumnCount(); ++c)
                 grades << QString::number(t.Grade(r, c));
-            out += row.Name + u'\t' + QString::number(row.Cnt) + u'\t' + QString::number(row.Summ) + u'\t'
+            out += row.Name + u'\t' + QString::number(row.Cnt) + u'\t' + t.ScoreText(r) + u'\t'
                 + t.Summ2Text(r) + u'\t' + grades.join(u',') + u'\n';
         }
     }
@@ -406,6 +456,6 @@ DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("repertory-stats"), QStringLite
                                   repertoryStats})
 DATATOOL_REGISTER(DatatoolCommand{
     QStringLiteral("repertorize"),
-    QStringLiteral("repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]... [--chart OUT.png|OUT.pdf]"),
+    QStringLiteral("repertorize DATADIR CASEFILE [--sort name|summ|degree] [--full] [--class CODE] [--unused ID]... [--weight ID=W]... [--eliminate ID]... [--method sum|small] [--chart OUT.png|OUT.pdf]"),
     repertorize, true})
 DATATOOL_REGISTER(DemoStep{30, QStringLiteral("repertories"), buildDemoRepertories})
