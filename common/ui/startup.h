@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,10 @@ struct TProgramStart
     std::function<QWidget *()> createWindows;
     // Loads the reference data after the main caption is set, while the splash narrates.
     std::function<void(QWidget *mainWindow)> loadData;
+    // A program that takes a second start's work: the second start hands its
+    // arguments (without the program's name) to the running copy instead of
+    // being refused; the running copy brings its window forward and calls this.
+    std::function<void(QWidget *mainWindow, const QStringList &args)> handOver;
 };
 
 // The program's entry point: runs the fixed start-up order and the message loop.
