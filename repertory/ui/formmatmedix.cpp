@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -234,9 +235,12 @@ bool TFormMatMedix::matches(const QString &remedy, const QString &bookName)
 {
     if (!m_tablesLoaded) {
         m_tablesLoaded = true;
-        for (int i = 0; i < 2; ++i)
-            m_tables[i].LoadRemedyLists(QString(), QDir(m_dataDir).filePath(QString::fromUtf16(CorrespondenceFiles[i])),
-                                        QString());
+        for (int i = 0; i < 2; ++i) {
+            // The correspondences only: the remedy and class lists are not needed here.
+            QFile f(QDir(m_dataDir).filePath(QString::fromUtf16(CorrespondenceFiles[i])));
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) && f.size() < (64 << 20) ? f.readAll() : QByteArray();
+            m_tables[i].LoadRemedyTexts({}, bytes, {});
+        }
     }
     return m_tables[0].RemedyMatchesBookName(remedy, bookName) || m_tables[1].RemedyMatchesBookName(remedy, bookName);
 }
