@@ -29,6 +29,9 @@ int articleCommand(const QStringList &args)
     }
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
+    // The article's last empty paragraph is no line of its text.
+    while (text.endsWith(u'\n'))
+        text.chop(1);
     PrintOut(text + u'\n');
     return 0;
 }
