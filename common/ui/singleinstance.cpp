@@ -39,9 +39,14 @@ QLockFile *CheckSingleInstance(const QString &executablePath)
     return lock;
 }
 
+QString HandOverSocketName(const QString &executablePath)
+{
+    return instanceName(executablePath) + QStringLiteral(".sock");
+}
+
 bool HandOverToRunningCopy(const QString &executablePath, const QStringList &args, int timeoutMs)
 {
-    const QString name = instanceName(executablePath) + QStringLiteral(".sock");
+    const QString name = HandOverSocketName(executablePath);
     QElapsedTimer clock;
     clock.start();
     QLocalSocket socket;
@@ -74,7 +79,7 @@ bool HandOverToRunningCopy(const QString &executablePath, const QStringList &arg
 bool ListenForHandOver(const QString &executablePath, QObject *parent,
                        const std::function<void(const QStringList &)> &receive)
 {
-    const QString name = instanceName(executablePath) + QStringLiteral(".sock");
+    const QString name = HandOverSocketName(executablePath);
     // The lock is ours: a socket file left by a copy that died goes.
     QLocalServer::removeServer(name);
     auto *server = new QLocalServer(parent);

@@ -16,6 +16,8 @@ QLockFile *CheckSingleInstance(const QString &executablePath);
 // A program that takes work from a second start: the running copy listens on
 // a local socket named like its lock, and the second start hands its
 // arguments over instead of refusing.
+// The local socket a running copy listens on.
+QString HandOverSocketName(const QString &executablePath);
 // Sends args to the running copy; true once it has taken them.
 bool HandOverToRunningCopy(const QString &executablePath, const QStringList &args, int timeoutMs = 3000);
 // Listens for hand-overs; receive gets each second start's arguments on the

@@ -148,6 +148,8 @@ private slots:
         first.start(exe, {QStringLiteral("Материа медика Сетвика"), folder + QStringLiteral("/setwik.dat"),
                           QStringLiteral("0"), QStringLiteral("-")});
         QVERIFY(first.waitForStarted(10000));
+        // The first copy is up once it listens.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(HandOverSocketName(QFileInfo(exe).canonicalFilePath())), 60000);
         QProcess second;
         second.setProcessEnvironment(smokeEnv());
         second.start(exe, {QStringLiteral("Материа медика Орвела"), folder + QStringLiteral("/orvel.dat"),
