@@ -7,45 +7,49 @@
 
 void TBookWordIndex::AddArticle(const QString &plainText)
 {
-    const uint32_t article = uint32_t(m_texts.size());
     m_texts.push_back(Cp1251::encode(plainText));
     const QByteArray &bytes = m_texts.back();
     const auto &isWord = TWordQuery::WordBytes();
     const auto &fold = TWordQuery::FoldTable();
-    std::vector<std::string> words;
     std::string current;
     for (qsizetype i = 0; i <= bytes.size(); ++i) {
         const unsigned char b = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0;
         if (i < bytes.size() && isWord[b]) {
             current.push_back(static_cast<char>(fold[b]));
         } else if (!current.empty()) {
-            words.push_back(std::move(current));
+            const auto [it, added] = m_adding.try_emplace(current, uint32_t(m_adding.size()));
+            m_tokens.push_back(it->second);
             current.clear();
         }
     }
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    for (std::string &w : words)
-        m_pending.emplace_back(std::move(w), article);
+    m_tokenStart.push_back(uint32_t(m_tokens.size()));
 }
 
 void TBookWordIndex::Finish()
 {
-    // Pairs come in article order; a stable sort by word keeps each word's
-    // articles in order.
-    std::stable_sort(m_pending.begin(), m_pending.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    // Number the words in sorted order, so that the words a query word
+    // begins are one range.
+    std::vector<std::pair<std::string, uint32_t>> words(m_adding.begin(), m_adding.end());
+    m_adding = {};
+    std::sort(words.begin(), words.end());
+    std::vector<uint32_t> sorted(words.size());
     m_words.clear();
-    m_postings.clear();
-    for (auto &p : m_pending) {
-        if (m_words.empty() || m_words.back() != p.first) {
-            m_words.push_back(std::move(p.first));
-            m_postings.emplace_back();
-        }
-        m_postings.back().push_back(p.second);
+    m_words.reserve(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        sorted[words[i].second] = uint32_t(i);
+        m_words.push_back(std::move(words[i].first));
     }
-    m_pending.clear();
-    m_pending.shrink_to_fit();
+    for (uint32_t &t : m_tokens)
+        t = sorted[t];
+    m_postings.assign(m_words.size(), {});
+    std::vector<uint32_t> own;
+    for (size_t a = 0; a + 1 < m_tokenStart.size(); ++a) {
+        own.assign(m_tokens.begin() + m_tokenStart[a], m_tokens.begin() + m_tokenStart[a + 1]);
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        for (uint32_t w : own)
+            m_postings[w].push_back(uint32_t(a));
+    }
     for (auto &list : m_postings)
         list.shrink_to_fit();
 }
@@ -55,15 +59,36 @@ QString TBookWordIndex::ArticleText(int article) const
     return article >= 0 && article < ArticleCount() ? Cp1251::decode(m_texts[size_t(article)]) : QString();
 }
 
-std::vector<uint64_t> TBookWordIndex::articlesWithPrefix(const QByteArray &prefix) const
+std::pair<uint32_t, uint32_t> TBookWordIndex::prefixRange(const QByteArray &prefix) const
+{
+    const std::string p(prefix.constData(), size_t(prefix.size()));
+    const auto first = std::lower_bound(m_words.begin(), m_words.end(), p);
+    const auto last =
+        std::partition_point(first, m_words.end(), [&](const std::string &w) { return w.compare(0, p.size(), p) == 0; });
+    return {uint32_t(first - m_words.begin()), uint32_t(last - m_words.begin())};
+}
+
+std::vector<uint64_t> TBookWordIndex::articlesWith(std::pair<uint32_t, uint32_t> range) const
 {
     std::vector<uint64_t> bits((m_texts.size() + 63) / 64, 0);
-    const std::string p(prefix.constData(), size_t(prefix.size()));
-    for (auto it = std::lower_bound(m_words.begin(), m_words.end(), p);
-         it != m_words.end() && it->compare(0, p.size(), p) == 0; ++it)
-        for (uint32_t a : m_postings[size_t(it - m_words.begin())])
+    for (uint32_t w = range.first; w < range.second; ++w)
+        for (uint32_t a : m_postings[w])
             bits[a / 64] |= uint64_t(1) << (a % 64);
     return bits;
+}
+
+bool TBookWordIndex::hasPhrase(int article, const std::vector<std::pair<uint32_t, uint32_t>> &ranges) const
+{
+    const uint32_t begin = m_tokenStart[size_t(article)], end = m_tokenStart[size_t(article) + 1];
+    const size_t n = ranges.size();
+    for (uint32_t i = begin; i + n <= end; ++i) {
+        size_t k = 0;
+        while (k < n && m_tokens[i + k] >= ranges[k].first && m_tokens[i + k] < ranges[k].second)
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
 }
 
 QList<int> TBookWordIndex::Search(const TWordQuery &query) const
@@ -71,40 +96,40 @@ QList<int> TBookWordIndex::Search(const TWordQuery &query) const
     QList<int> hits;
     if (!query.Searchable() || m_texts.empty())
         return hits;
-    std::vector<uint64_t> set(( m_texts.size() + 63) / 64, ~uint64_t(0));
+    std::vector<uint64_t> set((m_texts.size() + 63) / 64, ~uint64_t(0));
     if (m_texts.size() % 64)
         set.back() = (uint64_t(1) << (m_texts.size() % 64)) - 1;
-    bool phrases = false;
     for (const TWordQuery::Term &t : query.Terms()) {
         if (t.Never) {
             if (!t.Exclude)
                 return hits;
             continue;
         }
-        if (t.Words.size() > 1) {
-            phrases = true;
-            if (t.Exclude)
-                continue;  // decided on the text below
-        }
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
         std::vector<uint64_t> termSet;
         for (const QByteArray &w : t.Words) {
-            const std::vector<uint64_t> with = articlesWithPrefix(w);
+            ranges.push_back(prefixRange(w));
+            const std::vector<uint64_t> with = articlesWith(ranges.back());
             if (termSet.empty())
                 termSet = with;
             else
                 for (size_t i = 0; i < termSet.size(); ++i)
                     termSet[i] &= with[i];
         }
+        // Holding all the words of a phrase is not yet holding the phrase.
+        if (ranges.size() > 1)
+            for (size_t i = 0; i < termSet.size(); ++i)
+                for (uint64_t bits = termSet[i]; bits; bits &= bits - 1) {
+                    const int bit = std::countr_zero(bits);
+                    if ((t.Exclude || (set[i] >> bit & 1)) && !hasPhrase(int(i * 64) + bit, ranges))
+                        termSet[i] &= ~(uint64_t(1) << bit);
+                }
         for (size_t i = 0; i < set.size(); ++i)
             set[i] = t.Exclude ? set[i] & ~termSet[i] : set[i] & termSet[i];
     }
     for (size_t i = 0; i < set.size(); ++i)
-        for (uint64_t bits = set[i]; bits; bits &= bits - 1) {
-            const int article = int(i * 64 + size_t(std::countr_zero(bits)));
-            // Words alone say nothing of a phrase: the text does.
-            if (!phrases || query.Matches(ArticleText(article)))
-                hits.append(article);
-        }
+        for (uint64_t bits = set[i]; bits; bits &= bits - 1)
+            hits.append(int(i * 64 + size_t(std::countr_zero(bits))));
     return hits;
 }
 
@@ -150,5 +175,6 @@ qint64 TBookWordIndex::MemoryUsed() const
         n += qint64(sizeof(std::string) + (w.size() > 15 ? w.capacity() : 0));
     for (const auto &list : m_postings)
         n += qint64(sizeof(list) + list.capacity() * sizeof(uint32_t));
+    n += qint64((m_tokens.capacity() + m_tokenStart.capacity()) * sizeof(uint32_t));
     return n;
 }

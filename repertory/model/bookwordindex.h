@@ -8,13 +8,15 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The word index over the articles of one materia-medica book: the articles'
-// plain text (Windows-1251, one byte a character) and, per folded word, the
-// articles that hold it. A query's single words are answered from the lists
-// (a query word matches every word it begins); only phrases are checked
-// against the text of the articles that hold all their words.
+// plain text (Windows-1251, one byte a character), their words as numbers
+// into the sorted list of distinct folded words, and per word the articles
+// that hold it. A query word matches every word it begins, which is a range
+// of the sorted list; single words are answered from the articles' lists,
+// phrases by walking the word numbers of the articles that hold all their words.
 class TBookWordIndex
 {
 public:
@@ -43,12 +45,17 @@ public:
     qint64 MemoryUsed() const;     // all the index holds, the text included
 
 private:
-    // Articles that hold a word beginning with prefix, as a bit per article.
-    std::vector<uint64_t> articlesWithPrefix(const QByteArray &prefix) const;
+    // The range of the sorted words that begin with prefix.
+    std::pair<uint32_t, uint32_t> prefixRange(const QByteArray &prefix) const;
+    // Articles that hold a word of the range, as a bit per article.
+    std::vector<uint64_t> articlesWith(std::pair<uint32_t, uint32_t> range) const;
+    // Whether the article holds the words of the ranges one after another.
+    bool hasPhrase(int article, const std::vector<std::pair<uint32_t, uint32_t>> &ranges) const;
 
     std::vector<QByteArray> m_texts;
-    // While adding: word -> its articles; after Finish: sorted words with theirs.
-    std::vector<std::string> m_words;
-    std::vector<std::vector<uint32_t>> m_postings;
-    std::vector<std::pair<std::string, uint32_t>> m_pending;  // (word, article) pairs before Finish
+    std::vector<std::string> m_words;               // distinct folded words, sorted (after Finish)
+    std::vector<std::vector<uint32_t>> m_postings;  // per word: its articles
+    std::vector<uint32_t> m_tokens;                 // every article's words, one after another
+    std::vector<uint32_t> m_tokenStart{0};          // per article and one more: where its words start
+    std::unordered_map<std::string, uint32_t> m_adding;  // word -> number in order of coming, until Finish
 };

@@ -165,7 +165,8 @@ TMateriaBook::IndexSource TMateriaBook::IndexInput() const
     return s;
 }
 
-std::shared_ptr<const TBookWordIndex> TMateriaBook::BuildIndex(const IndexSource &source)
+std::shared_ptr<const TBookWordIndex> TMateriaBook::BuildIndex(const IndexSource &source,
+                                                               const std::atomic<bool> *cancel)
 {
     auto index = std::make_shared<TBookWordIndex>();
     QFile file(source.path);
@@ -179,6 +180,8 @@ std::shared_ptr<const TBookWordIndex> TMateriaBook::BuildIndex(const IndexSource
     std::sort(starts.begin(), starts.end());
     QTextDocument doc;
     for (const qint64 at : source.offsets) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return nullptr;
         QString text;
         if (at >= 4 && at < data.size()) {
             const auto next = std::upper_bound(starts.cbegin(), starts.cend(), at);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -78,7 +79,9 @@ public:
         QList<qint64> offsets;  // per entry: where its article starts
     };
     IndexSource IndexInput() const;
-    static std::shared_ptr<const TBookWordIndex> BuildIndex(const IndexSource &source);
+    // With cancel set (from another thread) the build stops at the next article and gives nullptr.
+    static std::shared_ptr<const TBookWordIndex> BuildIndex(const IndexSource &source,
+                                                            const std::atomic<bool> *cancel = nullptr);
     void SetIndex(std::shared_ptr<const TBookWordIndex> index) { m_index = std::move(index); }
     const TBookWordIndex *Index() const { return m_index.get(); }
     // Entries whose article the query matches, in entry order (the index

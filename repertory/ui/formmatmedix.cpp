@@ -41,7 +41,7 @@ const QString IniSection = QStringLiteral("MATMEDIX");
 const QString IniScale = QStringLiteral("FONTSCALE");
 
 // Hits listed at most; the count says how many there are.
-constexpr int MaxListedHits = 500;
+constexpr int MaxListedHits = 100;
 
 // The correspondence files of the two repertories.
 const char16_t *const CorrespondenceFiles[2] = {u"preparations_cor.ini", u"preparations_cor_t.ini"};
@@ -56,8 +56,18 @@ QString defaultPdfDialog(QWidget *parent, const QString &start)
 
 struct TFormMatMedix::IndexJob
 {
-    QString path;
-    QFutureWatcher<std::shared_ptr<const TBookWordIndex>> watcher;
+    // A build no longer wanted (another module opened, the window closed)
+    // stops at its next article.
+    ~IndexJob()
+    {
+        cancel->store(true);
+        watcher->disconnect();
+        // It may be the one signalling right now.
+        watcher->deleteLater();
+    }
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    QFutureWatcher<std::shared_ptr<const TBookWordIndex>> *watcher =
+        new QFutureWatcher<std::shared_ptr<const TBookWordIndex>>;
 };
 
 std::function<QString(QWidget *, const QString &)> &TFormMatMedix::PdfFileDialog()
@@ -75,12 +85,7 @@ TFormMatMedix::TFormMatMedix(QWidget *parent)
     updateHistoryActions();
 }
 
-TFormMatMedix::~TFormMatMedix()
-{
-    // A build still running finishes on its own; its result is dropped.
-    if (m_job)
-        m_job->watcher.disconnect();
-}
+TFormMatMedix::~TFormMatMedix() = default;
 
 void TFormMatMedix::buildWindow()
 {
@@ -474,17 +479,17 @@ void TFormMatMedix::startIndex()
         return;
     LabelHits->setText(QStringLiteral("Готовится указатель слов..."));
     m_job = std::make_unique<IndexJob>();
-    m_job->path = m_book.Path();
-    connect(&m_job->watcher, &QFutureWatcherBase::finished, this, [this] {
+    connect(m_job->watcher, &QFutureWatcherBase::finished, this, [this] {
         if (!m_job)
             return;
-        m_book.SetIndex(m_job->watcher.result());
+        m_book.SetIndex(m_job->watcher->result());
         m_job.reset();
         LabelHits->clear();
         if (!m_pendingQuery.isEmpty())
             SearchWords(std::exchange(m_pendingQuery, QString()));
     });
-    m_job->watcher.setFuture(QtConcurrent::run(&TMateriaBook::BuildIndex, m_book.IndexInput()));
+    m_job->watcher->setFuture(QtConcurrent::run(
+        [source = m_book.IndexInput(), cancel = m_job->cancel] { return TMateriaBook::BuildIndex(source, cancel.get()); }));
 }
 
 bool TFormMatMedix::IndexReady() const
@@ -496,10 +501,10 @@ void TFormMatMedix::WaitForIndex()
 {
     if (!m_job)
         return;
-    m_job->watcher.waitForFinished();
-    QCoreApplication::sendPostedEvents(&m_job->watcher);
+    m_job->watcher->waitForFinished();
+    QCoreApplication::sendPostedEvents(m_job->watcher);
     if (m_job) {
-        m_book.SetIndex(m_job->watcher.result());
+        m_book.SetIndex(m_job->watcher->result());
         m_job.reset();
         LabelHits->clear();
         if (!m_pendingQuery.isEmpty())
