@@ -215,12 +215,12 @@ void TFormMatMedix::buildWindow()
     sl->addWidget(RichEdit2, 1);
     PanelSecond->hide();
 
-    auto *views = new QSplitter(Qt::Horizontal);
-    views->addWidget(RichEdit1);
-    views->addWidget(PanelSecond);
+    m_views = new QSplitter(Qt::Horizontal);
+    m_views->addWidget(RichEdit1);
+    m_views->addWidget(PanelSecond);
     auto *main = new QSplitter(Qt::Horizontal);
     main->addWidget(TabsLeft);
-    main->addWidget(views);
+    main->addWidget(m_views);
     main->setStretchFactor(0, 1);
     main->setStretchFactor(1, 3);
     setCentralWidget(main);
@@ -651,6 +651,12 @@ void TFormMatMedix::OpenInSecondView(int module, int entry)
     LabelSecond->setText(QString::fromUtf16(DataModules[size_t(module)].title) + QStringLiteral(" - ")
                          + m_second.EntryName(entry));
     PanelSecond->show();
+    // A panel shown after being hidden gets no width of its own: half each.
+    const QList<int> sizes = m_views->sizes();
+    if (sizes.value(1) == 0) {
+        const int width = sizes.value(0) + sizes.value(1);
+        m_views->setSizes({width / 2, width - width / 2});
+    }
 }
 
 void TFormMatMedix::CloseSecondView()

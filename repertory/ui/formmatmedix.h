@@ -15,6 +15,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTextEdit;
@@ -137,6 +138,7 @@ private:
     QLabel *LabelHits = nullptr;
     QTextBrowser *ListHits = nullptr;
     QTextBrowser *RichEdit1 = nullptr;
+    QSplitter *m_views = nullptr;
     QWidget *PanelSecond = nullptr;
     QLabel *LabelSecond = nullptr;
     QTextBrowser *RichEdit2 = nullptr;

@@ -349,6 +349,8 @@ private slots:
         QCOMPARE(books, (QList<std::pair<int, int>>{{1, 0}}));
         form->OpenInSecondView(1, 0);
         QVERIFY(form->SecondViewShown());
+        // Beside the first, not squeezed to nothing.
+        QVERIFY(form->SecondView()->width() > form->MainView()->width() / 2);
         QVERIFY(form->SecondView()->toPlainText().contains(u"Arsenicum album"_s));
         // Sub-sections scroll both views.
         form->SectionList()->setCurrentRow(0);
