@@ -195,6 +195,8 @@ void TFormMatMedix::buildWindow()
     RichEdit1 = new QTextBrowser;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setOpenLinks(false);
+    // Scaling the fonts edits the document; nobody undoes that.
+    RichEdit1->setUndoRedoEnabled(false);
     PanelSecond = new QWidget;
     PanelSecond->setObjectName(QStringLiteral("PanelSecond"));
     auto *sl = new QVBoxLayout(PanelSecond);
@@ -212,6 +214,7 @@ void TFormMatMedix::buildWindow()
     RichEdit2 = new QTextBrowser;
     RichEdit2->setObjectName(QStringLiteral("RichEdit2"));
     RichEdit2->setOpenLinks(false);
+    RichEdit2->setUndoRedoEnabled(false);
     sl->addWidget(RichEdit2, 1);
     PanelSecond->hide();
 
@@ -339,24 +342,33 @@ void TFormMatMedix::scaleFonts(QTextEdit *view)
     QTextDocument *doc = view->document();
     const qreal base = doc->defaultFont().pointSizeF() > 0 ? doc->defaultFont().pointSizeF() : 10;
     const qreal factor = m_scale / 100.0;
-    // Every run keeps its own size relative to the others.
+    // The runs are listed first: changing a run's format may merge it with
+    // its neighbours under a running iterator.
+    struct Run
+    {
+        int position, length;
+        QTextCharFormat format;
+    };
+    QList<Run> runs;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            if (!f.isValid())
-                continue;
-            QTextCharFormat fmt = f.charFormat();
-            QVariant original = fmt.property(QTextFormat::UserProperty);
-            if (!original.isValid()) {
-                original = fmt.fontPointSize() > 0 ? fmt.fontPointSize() : base;
-                fmt.setProperty(QTextFormat::UserProperty, original);
-            }
-            fmt.setFontPointSize(original.toReal() * factor);
-            QTextCursor c(doc);
-            c.setPosition(f.position());
-            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
-            c.setCharFormat(fmt);
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextFragment f = it.fragment(); f.isValid())
+                runs.append({f.position(), f.length(), f.charFormat()});
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    // Every run keeps its own size relative to the others.
+    for (Run &r : runs) {
+        QVariant original = r.format.property(QTextFormat::UserProperty);
+        if (!original.isValid()) {
+            original = r.format.fontPointSize() > 0 ? r.format.fontPointSize() : base;
+            r.format.setProperty(QTextFormat::UserProperty, original);
         }
+        r.format.setFontPointSize(original.toReal() * factor);
+        c.setPosition(r.position);
+        c.setPosition(r.position + r.length, QTextCursor::KeepAnchor);
+        c.setCharFormat(r.format);
+    }
+    c.endEditBlock();
 }
 
 bool TFormMatMedix::loadArticle(const TMateriaBook &book, int entry, QTextEdit *view)
