@@ -28,7 +28,7 @@ const QStringList &userFiles()
     static const QStringList names{QStringLiteral("rubrica.cat"),   QStringLiteral("rubrica.ini"),
                                    QStringLiteral("kalvor.ini"),    QStringLiteral("font.ini"),
                                    QStringLiteral("settings2.ini"), QStringLiteral("settings3.ini"),
-                                   QStringLiteral("user.sp")};
+                                   QStringLiteral("matmedix.ini"),  QStringLiteral("user.sp")};
     return names;
 }
 

@@ -133,6 +133,8 @@ int startProgram(QApplication &app, const TProgramStart &start)
     const QString exe = QCoreApplication::applicationFilePath();
     std::unique_ptr<QLockFile> instance(CheckSingleInstance(exe));
     if (!instance) {
+        if (start.handOver && HandOverToRunningCopy(exe, QCoreApplication::arguments().mid(1)))
+            endNow(0);
         ShowError(exe, QStringLiteral("Программа уже запущена."));
         endNow(0);
     }
@@ -194,6 +196,16 @@ int startProgram(QApplication &app, const TProgramStart &start)
         QDir::setCurrent(dataDir);
 
     mainWindow->show();
+    if (start.handOver) {
+        const auto handOver = start.handOver;
+        ListenForHandOver(exe, mainWindow, [mainWindow, handOver](const QStringList &args) {
+            mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowMinimized);
+            mainWindow->show();
+            mainWindow->raise();
+            mainWindow->activateWindow();
+            handOver(mainWindow, args);
+        });
+    }
     if (start.privateFiles) {
         QStringList cardFolders;
         for (int slot : start.cardFolderSlots)

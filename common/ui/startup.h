@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +33,10 @@ struct TProgramStart
     // Files named on the command line (a document opened from the desktop),
     // handed over once the main window shows; empty: they are ignored.
     std::function<void(QWidget *mainWindow, const QStringList &files)> openFiles;
+    // A program that takes a second start's work: the second start hands its
+    // arguments (without the program's name) to the running copy instead of
+    // being refused; the running copy brings its window forward and calls this.
+    std::function<void(QWidget *mainWindow, const QStringList &args)> handOver;
 };
 
 // The program's entry point: runs the fixed start-up order and the message loop.

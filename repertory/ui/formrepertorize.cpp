@@ -130,6 +130,8 @@ TFormRepertorize::TFormRepertorize(QWidget *parent) : QDialog(parent)
         m_frames[i]->setProperty("tabSheet", QString::fromLatin1(tabNames[i]));
         PageControl->addTab(m_frames[i], QString::fromUtf16(tabCaptions[i]));
     }
+    for (TFrameRepertorize *f : m_frames)
+        f->ExtendResultsMenu = [this](QMenu *menu) { AddBooksMenu(menu); };
     m_frames[0]->SetMirror(m_frames[1]);
     m_frames[1]->SetMirror(m_frames[0]);
     // Equal page layout: the page shown takes the panel sizes of the other.
@@ -476,6 +478,17 @@ QStringList TFormRepertorize::ModuleArguments(int module) const
     const QString remedy = f ? f->Page()->CurrentRemedy : QString();
     return {QString::fromUtf16(m.title), GlobalVar().dataDir() + PathSep + QString::fromUtf16(m.file),
             remedy.isEmpty() ? QStringLiteral("0") : remedy, QStringLiteral("-")};
+}
+
+void TFormRepertorize::AddBooksMenu(QMenu *menu)
+{
+    QMenu *books = menu->addMenu(QStringLiteral("Материя медика"));
+    books->setObjectName(QStringLiteral("POPUP_METODIKA"));
+    for (const ModuleCommand &c : bookCommands)
+        if (ModulePresent()[static_cast<size_t>(c.module)])
+            // The page's CurrentRemedy is the column's remedy while its menu is open.
+            books->addAction(QString::fromUtf16(c.caption), this, [this, module = c.module] { OpenModule(module); });
+    books->setEnabled(!books->isEmpty());
 }
 
 bool TFormRepertorize::OpenModule(int module)

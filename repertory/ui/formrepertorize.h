@@ -9,6 +9,7 @@
 class QAction;
 class QListWidget;
 class QTabWidget;
+class QMenu;
 class QToolBar;
 class QTreeWidget;
 class QWidget;
@@ -86,6 +87,9 @@ public:
     bool OpenModule(int module);
     // The arguments the materia-medica program gets for a module.
     QStringList ModuleArguments(int module) const;
+    // "Материя медика" in the results' menu: the installed books, each
+    // starting the materia-medica program with the remedy of the column.
+    void AddBooksMenu(QMenu *menu);
 
     QToolBar *ToolBarCommand;
     QTabWidget *PageControl;

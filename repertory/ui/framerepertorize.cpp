@@ -1033,5 +1033,7 @@ QMenu *TFrameRepertorize::PrepareResultsMenu(int column)
     if (name.startsWith(u'&'))
         name.remove(0, 1);
     m_page->CurrentRemedy = name;
+    if (ExtendResultsMenu)
+        ExtendResultsMenu(menu);
     return menu;
 }

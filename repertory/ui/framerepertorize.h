@@ -138,6 +138,8 @@ public:
     // Set by the window: the visit editor's prescription and the remedy comparison.
     std::function<void(const QString &remedy)> PrescribeRemedy;
     std::function<void(TFrameRepertorize *page)> CompareRemedy;
+    // Set by the window: adds its own commands to the results' menu.
+    std::function<void(QMenu *menu)> ExtendResultsMenu;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -15,6 +15,7 @@
 #include "common/model/shellutil.h"
 #include "common/model/scramblefile.h"
 
+#include "common/model/datamodules.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
@@ -1003,6 +1004,30 @@ private slots:
         QCOMPARE(args, (QStringList{u"Материа медика Орвела"_s, m_dir.path() + u"/orvel.dat"_s, u"0"_s, u"-"_s}));
         // Without the outside program nothing happens.
         QVERIFY(!m_form->OpenModule(1));
+    }
+
+    // The results' menu offers the installed books for the column's remedy.
+    void resultsMenuOffersTheBooks()
+    {
+        const auto saved = ModulePresent();
+        ModulePresent().fill(false);
+        ModulePresent()[1] = ModulePresent()[13] = true;
+        ModulePresent()[5] = true;  // a table: not a book
+        m_form->SetCaseSymptoms({u"1*0*-1"_s});
+        std::unique_ptr<QMenu> menu(orvel()->PrepareResultsMenu(0));
+        auto *books = menu->findChild<QMenu *>(u"POPUP_METODIKA"_s);
+        QVERIFY(books);
+        QCOMPARE(books->title(), u"Материя медика"_s);
+        QStringList captions;
+        for (QAction *a : books->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{u"Материа медика Орвела"_s, u"Материа медика Холвана"_s}));
+        // The program gets the column's remedy, not "0".
+        QCOMPARE(m_form->ModuleArguments(1)[2], u"ars"_s);
+        ModulePresent().fill(false);
+        std::unique_ptr<QMenu> none(orvel()->PrepareResultsMenu(0));
+        QVERIFY(!none->findChild<QMenu *>(u"POPUP_METODIKA"_s)->isEnabled());
+        ModulePresent() = saved;
     }
 
     void prescribingGoesToTheVisit()

@@ -131,6 +131,46 @@ private slots:
         QVERIFY(dump.contains(QStringLiteral("A00 Холера")));
     }
 
+    // The materia-medica program's reading of a book: an article as text, and
+    // the entries a word search finds.
+    void bookArticleAndSearch()
+    {
+        const QString src = m_dir.filePath(QStringLiteral("book.txt"));
+        writeAll(src, QStringLiteral("# ACONITUM NAPELLUS\n## Психика\nСтрах **смерти**.\n"
+                                     "# ARSENICUM ALBUM\n## Психика\nСтрах смерти ночью; жжение.\n"
+                                     "# SULPHUR\n## Кожа\nЗуд, хуже от тепла.\n")
+                          .toUtf8());
+        const QString book = m_dir.filePath(QStringLiteral("brant.dat"));
+        QCOMPARE(run({QStringLiteral("pack-reader"), QStringLiteral("book"), src, book}), 0);
+        QString out, err;
+        QCOMPARE(run({QStringLiteral("book-article"), book, QStringLiteral("arsenicum album")}, &err, &out), 0);
+        QCOMPARE(out, QStringLiteral("ARSENICUM ALBUM\nПсихика\nСтрах смерти ночью; жжение.\n"));
+        // A beginning names the first entry that begins so.
+        QCOMPARE(run({QStringLiteral("book-article"), book, QStringLiteral("sul")}, &err, &out), 0);
+        QVERIFY2(out.startsWith(QStringLiteral("SULPHUR\n")), qPrintable(out));
+        QCOMPARE(run({QStringLiteral("book-article"), book, QStringLiteral("lycopodium")}, &err, &out), 1);
+        QVERIFY2(err.contains(QStringLiteral("no entry \"lycopodium\"")), qPrintable(err));
+        QVERIFY(out.isEmpty());
+
+        const struct
+        {
+            const char16_t *query;
+            const char16_t *entries;
+        } cases[] = {
+            {u"страх", u"ACONITUM NAPELLUS\nARSENICUM ALBUM\n"},
+            {u"страх -ночью", u"ACONITUM NAPELLUS\n"},
+            {u"\"смерти ночью\"", u"ARSENICUM ALBUM\n"},
+            {u"тепл", u"SULPHUR\n"},
+            {u"холод", u""},
+        };
+        for (const auto &c : cases) {
+            QCOMPARE(run({QStringLiteral("book-search"), book, QString::fromUtf16(c.query)}, &err, &out), 0);
+            QCOMPARE(out, QString::fromUtf16(c.entries));
+        }
+        QCOMPARE(run({QStringLiteral("book-search"), m_dir.filePath(QStringLiteral("none.dat")), QStringLiteral("x")}, &err), 1);
+        QVERIFY(err.contains(QStringLiteral("none.dat")));
+    }
+
     void buildDemoMakesAProgramFolder()
     {
         const QString out = m_dir.filePath(QStringLiteral("folder"));

@@ -22,7 +22,8 @@
 namespace {
 
 const QStringList kPrograms = {QStringLiteral("rubrica"), QStringLiteral("kalvor"), QStringLiteral("icdview"),
-                               QStringLiteral("mmpure"), QStringLiteral("pelmar"), QStringLiteral("datatool")};
+                               QStringLiteral("mmpure"), QStringLiteral("pelmar"), QStringLiteral("matmedix"),
+                               QStringLiteral("datatool")};
 
 // A hard link where the file system allows it (cheap, and every writer of the
 // suite replaces files rather than changing them in place), a copy otherwise.
@@ -90,6 +91,7 @@ private slots:
         QTest::newRow("mmpure") << QStringLiteral("mmpure")
                                 << QStringLiteral("Энциклопедия гомеопатических препаратов v1.0");
         QTest::newRow("pelmar") << QStringLiteral("pelmar") << QStringLiteral("Терапевтический справочник v1.2");
+        QTest::newRow("matmedix") << QStringLiteral("matmedix") << QStringLiteral("Материа медика v1.0");
     }
 
     // Each reaches its loop with its caption exactly as the program sets it.
@@ -141,6 +143,36 @@ private slots:
         QProcess q;
         run(q, copy);
         QVERIFY(QString::fromUtf8(q.readAllStandardOutput()).contains(QStringLiteral("event loop reached")));
+    }
+
+    // A second start of the materia-medica program hands its arguments to
+    // the running copy and leaves without a word.
+    void secondMatMedixHandsOver()
+    {
+        const QString exe = install(QStringLiteral("matmedix"), QStringLiteral("handover"));
+        QVERIFY(!exe.isEmpty());
+        const QString folder = QFileInfo(exe).canonicalPath();
+        QProcess first;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        first.setProcessEnvironment(env);
+        first.start(exe, {QStringLiteral("Материа медика Сетвика"), folder + QStringLiteral("/setwik.dat"),
+                          QStringLiteral("0"), QStringLiteral("-")});
+        QVERIFY(first.waitForStarted(10000));
+        // The first copy is up once it listens.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(HandOverSocketName(QFileInfo(exe).canonicalFilePath())), 60000);
+        QProcess second;
+        second.setProcessEnvironment(smokeEnv());
+        second.start(exe, {QStringLiteral("Материа медика Орвела"), folder + QStringLiteral("/orvel.dat"),
+                           QStringLiteral("ars"), QStringLiteral("-")});
+        QVERIFY(second.waitForFinished(30000));
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(!err.contains(QStringLiteral("Программа уже запущена.")), qPrintable(err));
+        QVERIFY(!QString::fromUtf8(second.readAllStandardOutput()).contains(QStringLiteral("event loop reached")));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished(10000);
     }
 
     // rubrica names a card folder open to other accounts once its window
