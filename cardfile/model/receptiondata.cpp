@@ -84,7 +84,9 @@ void TReceptionData::Show(const TReceptionItem &reception, bool complaintsOnly)
     const int kind = reception.kindIndex();
     if (kind >= 0)
         Kind = kind;
-    Anamnesis = SplitLines(reception.Anamnes).join(u'\n');
+    // A text of one line is taken as it stands (no copies of a long text).
+    Anamnesis = reception.Anamnes.contains(QLatin1String("\\n")) ? SplitLines(reception.Anamnes).join(u'\n')
+                                                                 : reception.Anamnes;
     for (const ArrayField &a : kArrays)
         this->*(a.array) = split(reception.*(a.field), a.separator, a.escaped);
     for (int i = 0; i < 3; ++i)
@@ -99,7 +101,7 @@ void TReceptionData::Store(TReceptionItem &reception) const
     reception.Kind = QChar(u'0' + qBound(0, Kind, 9));
     QStringList lines = Complaints;
     reception.Complaint = JoinLines(lines);
-    reception.Anamnes = JoinLines(Anamnesis.split(u'\n'));
+    reception.Anamnes = Anamnesis.contains(u'\n') ? JoinLines(Anamnesis.split(u'\n')) : Anamnesis;
     for (const ArrayField &a : kArrays)
         reception.*(a.field) = storedForm(this->*(a.array), m_shown.*(a.field), a.separator, a.escaped);
     for (int i = 0; i < 3; ++i)
