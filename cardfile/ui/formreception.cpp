@@ -56,24 +56,6 @@ QPushButton *newButton(const QString &text, const char *name, const QString &hin
     return b;
 }
 
-// Qt's wrapping at word boundaries looks for the end of a word before it
-// breaks a line inside it: over a text with a long run without blanks that
-// search is repeated for every line (a 1 MB run took minutes to lay out).
-// Such a text wraps anywhere instead; ordinary prose keeps its word wrapping.
-QTextOption::WrapMode wrapModeFor(const QString &text)
-{
-    constexpr qsizetype LongRun = 400;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == u'-') {
-            run = 0;
-        } else if (++run > LongRun) {
-            return QTextOption::WrapAnywhere;
-        }
-    }
-    return QTextOption::WrapAtWordBoundaryOrAnywhere;
-}
-
 } // namespace
 
 TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
@@ -140,6 +122,9 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     MemoAnamnesis->setObjectName(QStringLiteral("MemoAnamnesis"));
     MemoAnamnesis->setToolTip(QStringLiteral("Анамнез"));
     MemoAnamnesis->setTabChangesFocus(true);
+    // Prose wraps between words; a long run without blanks stays within its
+    // display paragraph, so wrapping it is cheap.
+    MemoAnamnesis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     auto *al = new QVBoxLayout(panelAnamnesis);
     al->addWidget(MemoAnamnesis);
 
@@ -329,7 +314,6 @@ void TFormReception::ResetReception()
     TimeEdit->setTime(m_data.Time);
     ComboType->setCurrentIndex(m_data.Kind);
     MemoAnamnesis->clear();
-    MemoAnamnesis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_ques->ResetQuesGrid();
     EPreparationFind->clear();
     showComplaints();
@@ -348,7 +332,6 @@ void TFormReception::ShowReception(const TReceptionItem &reception, bool complai
     DateEdit->setDate(m_data.Date);
     TimeEdit->setTime(m_data.Time);
     SetTypeIndex(m_data.Kind);
-    MemoAnamnesis->setWordWrapMode(wrapModeFor(m_data.Anamnesis));
     MemoAnamnesis->SetText(m_data.Anamnesis);
     m_ques->LoadField(m_data.QuesFullText());
     // The modality marks of the analysis ride with their questioning rows,
