@@ -313,7 +313,7 @@ void TFormReception::ResetReception()
     DateEdit->setDate(m_data.Date);
     TimeEdit->setTime(m_data.Time);
     ComboType->setCurrentIndex(m_data.Kind);
-    MemoAnamnesis->clear();
+    MemoAnamnesis->SetText(QString());
     m_ques->ResetQuesGrid();
     EPreparationFind->clear();
     showComplaints();
