@@ -95,7 +95,8 @@ void insertLines(QTextCursor &c, const QString &text)
 
 void TLongTextEdit::SetText(const QString &text)
 {
-    // Ordinary text goes in as QPlainTextEdit puts it.
+    // An empty document as setPlainText leaves it (cursor, scroll position),
+    // then the text, with nothing to undo.
     setPlainText(QString());
     QTextDocument *doc = document();
     doc->setUndoRedoEnabled(false);
