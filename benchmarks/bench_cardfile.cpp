@@ -217,10 +217,12 @@ double openVisit(const TReceptionItem &visit)
     return s;
 }
 
-void openVisitFigures(qsizetype total = 10 << 20)
+void openVisitFigures(qsizetype total = 10 << 20, const QByteArray &only = {})
 {
     double worst = 0, worstRatio = 0;
     for (const BigVisit &b : bigVisits(total)) {
+        if (!only.isEmpty() && only != b.name)
+            continue;
         TCartItem card;
         card.append(std::make_unique<TReceptionItem>(b.visit));
         const QByteArray file = SerializeReceptions(card);
@@ -354,9 +356,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // "visit [KB]" measures only the visit window (fields of KB kilobytes in all).
+    // "visit [KB [case]]" measures only the visit window (fields of KB kilobytes
+    // in all; one case of them, for a profile).
     if (argc > 1 && qstrcmp(argv[1], "visit") == 0) {
-        openVisitFigures(argc > 2 ? qsizetype(QByteArray(argv[2]).toLongLong()) << 10 : qsizetype(10) << 20);
+        openVisitFigures(argc > 2 ? qsizetype(QByteArray(argv[2]).toLongLong()) << 10 : qsizetype(10) << 20,
+                         argc > 3 ? QByteArray(argv[3]) : QByteArray());
         return 0;
     }
     // "course" measures only the course of treatment.

@@ -31,6 +31,42 @@ const ArrayField kArrays[] = {
 QString TReceptionItem::*const kDoFields[3] = {&TReceptionItem::Analyse1Do1, &TReceptionItem::Analyse1Do2,
                                                &TReceptionItem::Analyse1Do3};
 
+// SplitLines(stored).join('\n') in one pass (an anamnesis may be megabytes
+// of lines): each "\\n" a line break, one at the very end dropped.
+QString shownLines(const QString &stored)
+{
+    const QLatin1String escaped("\\n");
+    if (!stored.contains(escaped))
+        return stored;
+    QString out = stored;
+    out.replace(escaped, QLatin1String("\n"));
+    if (stored.endsWith(escaped))
+        out.chop(1);
+    return out;
+}
+
+// JoinLines(text.split('\n')) in one pass: empty lines dropped, "\\n" after
+// each line kept except the last of the text.
+QString storedLines(const QString &text)
+{
+    if (!text.contains(u'\n'))
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 16);
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf(u'\n', from);
+        const qsizetype end = at < 0 ? text.size() : at;
+        if (end > from) {
+            out += QStringView(text).mid(from, end - from);
+            if (at >= 0)
+                out += QLatin1String("\\n");
+        }
+        if (at < 0)
+            return out;
+        from = at + 1;
+    }
+}
+
 TDinArray split(const QString &stored, QChar separator, bool escaped)
 {
     return SplitToArray(escaped ? UnescapeLineBreaks(stored) : stored, separator);
@@ -84,7 +120,7 @@ void TReceptionData::Show(const TReceptionItem &reception, bool complaintsOnly)
     const int kind = reception.kindIndex();
     if (kind >= 0)
         Kind = kind;
-    Anamnesis = SplitLines(reception.Anamnes).join(u'\n');
+    Anamnesis = shownLines(reception.Anamnes);
     for (const ArrayField &a : kArrays)
         this->*(a.array) = split(reception.*(a.field), a.separator, a.escaped);
     for (int i = 0; i < 3; ++i)
@@ -100,7 +136,7 @@ void TReceptionData::Store(TReceptionItem &reception) const
     reception.Kind = QChar(u'0' + qBound(0, Kind, 9));
     QStringList lines = Complaints;
     reception.Complaint = JoinLines(lines);
-    reception.Anamnes = JoinLines(Anamnesis.split(u'\n'));
+    reception.Anamnes = storedLines(Anamnesis);
     for (const ArrayField &a : kArrays)
         reception.*(a.field) = storedForm(this->*(a.array), m_shown.*(a.field), a.separator, a.escaped);
     for (int i = 0; i < 3; ++i)

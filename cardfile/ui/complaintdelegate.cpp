@@ -18,7 +18,7 @@ QWidget *TComplaintDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     return editor;
 }
 
-void TComplaintDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+void TShortTextDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (option->text.size() > ShownCharacters) {

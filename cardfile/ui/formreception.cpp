@@ -2,6 +2,7 @@
 
 #include "complaintdelegate.h"
 #include "dialogexec.h"
+#include "longtextedit.h"
 
 #include "cardfile/model/receptionitem.h"
 
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -54,24 +54,6 @@ QPushButton *newButton(const QString &text, const char *name, const QString &hin
     if (!hint.isEmpty())
         b->setToolTip(hint);
     return b;
-}
-
-// Qt's wrapping at word boundaries looks for the end of a word before it
-// breaks a line inside it: over a text with a long run without blanks that
-// search is repeated for every line (a 1 MB run took minutes to lay out).
-// Such a text wraps anywhere instead; ordinary prose keeps its word wrapping.
-QTextOption::WrapMode wrapModeFor(const QString &text)
-{
-    constexpr qsizetype LongRun = 400;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == u'-') {
-            run = 0;
-        } else if (++run > LongRun) {
-            return QTextOption::WrapAnywhere;
-        }
-    }
-    return QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
 } // namespace
@@ -136,10 +118,13 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
 
     // ---- anamnesis
     auto *panelAnamnesis = new QGroupBox(QStringLiteral(" Anamnesis"), this);
-    MemoAnamnesis = new QPlainTextEdit(panelAnamnesis);
+    MemoAnamnesis = new TLongTextEdit(panelAnamnesis);
     MemoAnamnesis->setObjectName(QStringLiteral("MemoAnamnesis"));
     MemoAnamnesis->setToolTip(QStringLiteral("Анамнез"));
     MemoAnamnesis->setTabChangesFocus(true);
+    // Prose wraps between words; a long run without blanks stays within its
+    // display paragraph, so wrapping it is cheap.
+    MemoAnamnesis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     auto *al = new QVBoxLayout(panelAnamnesis);
     al->addWidget(MemoAnamnesis);
 
@@ -171,6 +156,8 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     PanelSymptoms = new QGroupBox(QStringLiteral(" Реперторизация - Симптомы"), this);
     ListSymptomsBox = new QListWidget(PanelSymptoms);
     ListSymptomsBox->setObjectName(QStringLiteral("ListSymptoms"));
+    // The repertory puts its own delegate here; without it the bare identifiers show.
+    ListSymptomsBox->setItemDelegate(new TShortTextDelegate(ListSymptomsBox));
     BRepertory = newButton(QStringLiteral("Перейти в реперториум"), "BRepertory", QString(), PanelSymptoms);
     connect(BRepertory, &QPushButton::clicked, this, &TFormReception::BRepertoryClick);
     auto *sl = new QVBoxLayout(PanelSymptoms);
@@ -182,6 +169,7 @@ TFormReception::TFormReception(QWidget *parent) : QDialog(parent)
     ListPreps = new QTreeWidget(PanelPreps);
     ListPreps->setObjectName(QStringLiteral("ListPreps"));
     ListPreps->setRootIsDecorated(false);
+    ListPreps->setItemDelegate(new TShortTextDelegate(ListPreps));
     ListPreps->setHeaderLabels({QStringLiteral("Препарат"), QStringLiteral("Потенция")});
     ListPreps->header()->setStretchLastSection(false);
     ListPreps->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -325,8 +313,7 @@ void TFormReception::ResetReception()
     DateEdit->setDate(m_data.Date);
     TimeEdit->setTime(m_data.Time);
     ComboType->setCurrentIndex(m_data.Kind);
-    MemoAnamnesis->clear();
-    MemoAnamnesis->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    MemoAnamnesis->SetText(QString());
     m_ques->ResetQuesGrid();
     EPreparationFind->clear();
     showComplaints();
@@ -345,8 +332,7 @@ void TFormReception::ShowReception(const TReceptionItem &reception, bool complai
     DateEdit->setDate(m_data.Date);
     TimeEdit->setTime(m_data.Time);
     SetTypeIndex(m_data.Kind);
-    MemoAnamnesis->setWordWrapMode(wrapModeFor(m_data.Anamnesis));
-    MemoAnamnesis->setPlainText(m_data.Anamnesis);
+    MemoAnamnesis->SetText(m_data.Anamnesis);
     m_ques->LoadField(m_data.QuesFullText());
     // The modality marks of the analysis ride with their questioning rows,
     // so that the editor's moves and deletions keep them with their symptoms.
@@ -364,7 +350,7 @@ void TFormReception::StoreReception(TReceptionItem &reception)
     m_data.Date = DateEdit->date();
     m_data.Time = TimeEdit->time();
     m_data.Kind = qMax(0, ComboType->currentIndex());
-    m_data.Anamnesis = MemoAnamnesis->toPlainText();
+    m_data.Anamnesis = MemoAnamnesis->Text();
     m_data.Store(reception);
     // The diary and the control of a cycle this visit prescribed in.
     if (const auto it = m_changedVisits.find(m_position); m_position >= 0 && it != m_changedVisits.end()) {

@@ -2,6 +2,7 @@
 
 #include "cardfile/model/receptiondata.h"
 #include "cardfile/model/treatmentcycle.h"
+#include "cardfile/ui/longtextedit.h"
 
 #include <QDialog>
 
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTimeEdit;
@@ -114,7 +114,7 @@ public:
     QGroupBox *PanelComplaints;
     QTableWidget *GridComplaints;
     QPushButton *BPrevComplaints;
-    QPlainTextEdit *MemoAnamnesis;
+    TLongTextEdit *MemoAnamnesis;
     QGroupBox *PanelQues;
     TQuesGridView *StringGridQues;
     QPushButton *BEditor;

@@ -27,6 +27,10 @@ QString EscapedToDisplay(const QString &stored)
 QString JoinLines(const QStringList &lines)
 {
     QString out;
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + kEscapedBreak.size();
+    out.reserve(size);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;

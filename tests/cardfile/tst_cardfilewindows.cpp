@@ -21,6 +21,7 @@
 #include "cardfile/ui/formplan.h"
 #include "cardfile/ui/formreception.h"
 #include "cardfile/ui/formimportbase.h"
+#include "cardfile/ui/longtextedit.h"
 #include "cardfile/ui/patientbasecommands.h"
 
 #include "common/model/cp1251.h"
@@ -36,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -49,6 +51,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -147,6 +150,9 @@ private slots:
     void keptLinesSurviveTheCardWindow();
     void longComplaintSurvivesItsEditor();
     void courseWindow();
+    void longAnamnesisKeptWhole_data();
+    void longAnamnesisKeptWhole();
+    void longLineKeysKeepTheText();
 
 private:
     void makeCard(const QString &fio, const QString &category, const QString &num = QString());
@@ -1498,6 +1504,144 @@ void TestCardfileWindows::courseWindow()
     });
     empty.ACT_COURSE->trigger();
     QVERIFY(disabled);
+}
+
+namespace {
+
+// n letters without a blank or a line break.
+QString unbrokenText(qsizetype n)
+{
+    QString s(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        s[i] = QChar(char16_t(u'а' + i % 32));
+    return s;
+}
+
+} // namespace
+
+// A visit with megabytes of anamnesis opened from the card and saved: untouched,
+// its file stays byte for byte; typed at the end, the whole text is kept.
+void TestCardfileWindows::longAnamnesisKeptWhole_data()
+{
+    QTest::addColumn<QString>("anamnes");  // the stored form ("\\n" between lines)
+    QTest::newRow("unbroken") << unbrokenText(2 << 20);
+    QString prose;
+    while (prose.size() < 100000)
+        prose += u"Болеет с\u00A01990\u00A0г., хуже от холода и сырости; "_s;
+    QTest::newRow("runs among prose") << u"Жалобы с детства.\\n"_s + unbrokenText(600000) + u' ' + prose + u"\\n"_s +
+                                              unbrokenText(300001) + u"\\nконец"_s;
+}
+
+void TestCardfileWindows::longAnamnesisKeptWhole()
+{
+    QFETCH(QString, anamnes);
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    const QString dat = ReceptionFilePath(*card);
+    const auto file = [](const QString &text) {
+        TCartItem c;
+        auto r = std::make_unique<TReceptionItem>();
+        r->Date = u"01.02.2024"_s;
+        r->Time = u"10:15"_s;
+        r->Complaint = u"Головная боль"_s;
+        r->Anamnes = text;
+        c.append(std::move(r));
+        return SerializeReceptions(c);
+    };
+    for (const bool edit : {false, true}) {
+        writeFile(dat, file(anamnes));
+        m_main->LoadCards();
+        m_main->SelectCardRow(m_main->Cards()->rowOfFileName(QFileInfo(dat).completeBaseName() + u".ini"_s));
+        DialogScript script;
+        script.then([](QDialog *d) {
+            auto *c = static_cast<TFormMedCart2 *>(d);
+            c->SelectRow(0);
+            c->ACT_EDITExecute();
+            return int(QDialog::Accepted);
+        });
+        script.then([edit](QDialog *d) {
+            auto *memo = static_cast<TFormReception *>(d)->MemoAnamnesis;
+            if (edit) {
+                showActive(d);
+                memo->setFocus();
+                memo->moveCursor(QTextCursor::End);
+                QTest::keyClicks(memo, u" ok"_s);
+                d->hide();
+            }
+            return int(QDialog::Accepted);
+        });
+        m_main->ACT_EDITExecute();
+        QCOMPARE(script.shown, QStringList({u"FormMedCart2"_s, u"FormReception"_s}));
+        const QByteArray saved = readAll(dat);
+        QVERIFY2(saved == file(edit ? anamnes + u" ok"_s : anamnes), edit ? "edited" : "untouched");
+    }
+}
+
+// Enter, Backspace, undo and the clipboard in a line shown in display
+// paragraphs work on the text as typed.
+void TestCardfileWindows::longLineKeysKeepTheText()
+{
+    constexpr qsizetype Piece = TLongTextEdit::DisplayLine;
+    const QString run = unbrokenText(3 * Piece + 7);
+    VisitFixture v;
+    v.current.Anamnes = run;
+    v.rec.ShowReception(v.current);
+    v.rec.MarkUnchanged();
+    TLongTextEdit *memo = v.rec.MemoAnamnesis;
+    QTextDocument *doc = memo->document();
+    QCOMPARE(doc->blockCount(), 4);
+    const auto stored = [&v] {
+        TReceptionItem out;
+        v.rec.StoreReception(out);
+        return out.Anamnes;
+    };
+    showActive(&v.rec);
+    memo->setFocus();
+    const auto putCursor = [memo, doc](int block, int offset) {
+        QTextCursor c(doc->findBlockByNumber(block));
+        c.setPosition(c.position() + offset);
+        memo->setTextCursor(c);
+    };
+
+    // Enter inside the second display paragraph breaks the line there; the
+    // paragraphs after it stay parts of the line.
+    putCursor(1, 10);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCOMPARE(stored(), run.left(Piece + 10) + u"\\n"_s + run.mid(Piece + 10));
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(stored(), run);
+    QVERIFY(!v.rec.HasChanges());
+
+    // Backspace at a display break joins the paragraphs and loses no letter;
+    // the next one deletes one; undo brings both back as they were.
+    putCursor(2, 0);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(stored(), run);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(stored(), run.left(2 * Piece - 1) + run.mid(2 * Piece));
+    memo->undo();
+    memo->undo();
+    QCOMPARE(stored(), run);
+    QCOMPARE(doc->blockCount(), 4);
+    // Enter at the start of a display paragraph after that undo.
+    putCursor(2, 0);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCOMPARE(stored(), run.left(2 * Piece) + u"\\n"_s + run.mid(2 * Piece));
+    memo->undo();
+
+    // Copied and pasted back over everything: the same text, shown in parts again.
+    memo->selectAll();
+    memo->copy();
+    QCOMPARE(QApplication::clipboard()->text(), run);
+    memo->clear();
+    memo->paste();
+    QCOMPARE(stored(), run);
+    QCOMPARE(doc->blockCount(), 4);
+    // Pasted lines inside a display paragraph break only where the clipboard does.
+    putCursor(1, 5);
+    QApplication::clipboard()->setText(u"раз\nдва"_s);
+    memo->paste();
+    QCOMPARE(stored(), run.left(Piece + 5) + u"раз\\nдва"_s + run.mid(Piece + 5));
+    v.rec.hide();
 }
 
 QTEST_MAIN(TestCardfileWindows)
