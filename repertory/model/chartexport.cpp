@@ -45,26 +45,25 @@ QFont DefaultChartFont()
     return font;
 }
 
-QImage RenderChartImage(const TRemedyChart &chart, const QFont &font, int width, int scale)
+QImage RenderDrawingImage(const TPainterDrawing &drawing, int width, int scale, int minWidth, int maxHeight)
 {
     scale = std::clamp(scale, 1, 8);
-    width = std::clamp(width, 200, 8000);
+    width = std::clamp(width, minWidth, 8000);
     // A finer picture is one of a higher resolution: the font in points grows
     // with it and so does everything measured from it.
     QImage probe(1, 1, QImage::Format_RGB32);
     setDpi(probe, ScreenDpi * scale);
-    TChartPainter painter(chart, font);
-    const int height = painter.PreferredHeight(width * scale, &probe);
-    QImage image(width * scale, std::min(height, 20000), QImage::Format_RGB32);
+    const int height = drawing.preferredHeight(width * scale, &probe);
+    QImage image(width * scale, std::min(height, maxHeight), QImage::Format_RGB32);
     setDpi(image, ScreenDpi * scale);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);
-    painter.Paint(p, image.rect());
+    drawing.paint(p, image.rect());
     return image;
 }
 
-QByteArray ChartPdfBytes(const TRemedyChart &chart, const QFont &font)
+QByteArray DrawingPdfBytes(const TPainterDrawing &drawing, const QString &title, const QString &creator)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -74,33 +73,34 @@ QByteArray ChartPdfBytes(const TRemedyChart &chart, const QFont &font)
         writer.setResolution(300);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                          QPageLayout::Millimeter));
-        writer.setTitle(QStringLiteral("Реперторизация ") + chart.Title());
-        writer.setCreator(QStringLiteral("Ruzuzavidev"));
+        writer.setTitle(title);
+        if (!creator.isEmpty())
+            writer.setCreator(creator);
         QPainter p(&writer);
-        TChartPainter painter(chart, font);
-        painter.Paint(p, QRect(0, 0, writer.width(), writer.height()));
+        drawing.paint(p, QRect(0, 0, writer.width(), writer.height()));
     }
     return bytes;
 }
 
-bool SaveChart(const TRemedyChart &chart, const QString &path, const QFont &font, QString *error)
+bool SaveDrawing(const QString &path, const std::function<QImage()> &picture, const std::function<QByteArray()> &pdf,
+                 const QString &pictureFailed, const QString &wrongFormat, QString *error)
 {
     QByteArray bytes;
     switch (ChartFormatOf(path)) {
     case TChartFormat::Png: {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (!RenderChartImage(chart, font).save(&buffer, "PNG")) {
-            *error = QStringLiteral("Не удалось построить рисунок графика.");
+        if (!picture().save(&buffer, "PNG")) {
+            *error = pictureFailed;
             return false;
         }
         break;
     }
     case TChartFormat::Pdf:
-        bytes = ChartPdfBytes(chart, font);
+        bytes = pdf();
         break;
     case TChartFormat::Unknown:
-        *error = QStringLiteral("График сохраняется в файл PNG или PDF: \"") + path + u'"';
+        *error = wrongFormat + u'"' + path + u'"';
         return false;
     }
     QString reason;
@@ -109,6 +109,37 @@ bool SaveChart(const TRemedyChart &chart, const QString &path, const QFont &font
         return false;
     }
     return true;
+}
+
+namespace {
+
+TPainterDrawing chartDrawing(TChartPainter &painter)
+{
+    return {[&painter](int width, const QPaintDevice *device) { return painter.PreferredHeight(width, device); },
+            [&painter](QPainter &p, const QRect &area) { painter.Paint(p, area); }};
+}
+
+} // namespace
+
+QImage RenderChartImage(const TRemedyChart &chart, const QFont &font, int width, int scale)
+{
+    TChartPainter painter(chart, font);
+    return RenderDrawingImage(chartDrawing(painter), width, scale, 200, 20000);
+}
+
+QByteArray ChartPdfBytes(const TRemedyChart &chart, const QFont &font)
+{
+    TChartPainter painter(chart, font);
+    return DrawingPdfBytes(chartDrawing(painter), QStringLiteral("Реперторизация ") + chart.Title(),
+                           QStringLiteral("Ruzuzavidev"));
+}
+
+bool SaveChart(const TRemedyChart &chart, const QString &path, const QFont &font, QString *error)
+{
+    return SaveDrawing(
+        path, [&] { return RenderChartImage(chart, font); }, [&] { return ChartPdfBytes(chart, font); },
+        QStringLiteral("Не удалось построить рисунок графика."), QStringLiteral("График сохраняется в файл PNG или PDF: "),
+        error);
 }
 
 QString ChartFileForPage(const QString &path, int pageIndex, bool severalPages)
