@@ -29,7 +29,9 @@ programs=$(sed -n 's/^set(SUITE_PROGRAMS \(.*\))$/\1/p' "$root/packaging/CMakeLi
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$(nproc)" --target $programs demo_data package_changelog
 rm -f "$build"/ruzuzavidev_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+# CPack makes the folders of the package with the umask: a strict one would
+# leave /usr/share and the rest private to root.
+(umask 022 && cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/ruzuzavidev_*_amd64.deb)
 echo "package: $deb"
 

@@ -33,6 +33,16 @@ done
 grep -q 'pattern="\*.dbs"' "$tmp/root/usr/share/mime/packages/ruzuzavidev.xml" || fail "no case-file type"
 grep -q 'pattern="\*.dbp"' "$tmp/root/usr/share/mime/packages/ruzuzavidev.xml" || fail "no patient-base type"
 
+# Whatever the umask of the build, everyone may read the installed files and
+# enter the folders; only the programs are executable.
+bad=$(find "$tmp/root" \( -type f ! -perm -0444 \) -o \( -type d ! -perm -0555 \) | head -5)
+[ -z "$bad" ] || fail "not readable by every user: $bad"
+for p in rubrica kalvor icdview mmpure pelmar datatool; do
+  [ "$(stat -c %a "$opt/$p")" = 755 ] || fail "$p is not mode 755"
+done
+[ -z "$(find "$opt" -type f -perm /0111 ! \( -name rubrica -o -name kalvor -o -name icdview -o -name mmpure -o -name pelmar -o -name matmedix -o -name datatool \))" ] \
+  || fail "data files are executable"
+
 # Read-only for the user running the programs: root runs them as nobody
 # (root itself may write anywhere).
 chmod -R a-w "$opt"
