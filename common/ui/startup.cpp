@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLocale>
 #include <QTimer>
@@ -154,6 +155,12 @@ int startProgram(QApplication &app, const TProgramStart &start)
     const QString dataDir = ChooseDataFolder(programDir, IsFolderWritable(programDir), PerUserDataFolder(), &mirrorError);
     for (int slot : start.settingsSlots)
         FillSettingsSlots(gv.Settings, dataDir, {slot});
+    if (start.cardBaseSetting) {
+        const QString ini = dataDir + u'/' + QFileInfo(exe).completeBaseName() + QStringLiteral(".ini");
+        const QString base = CardBaseFolder(ini, programDir, dataDir);
+        for (int slot : start.cardFolderSlots)
+            FillSettingsSlots(gv.Settings, base, {slot});
+    }
     if (start.probeModules)
         ProbeDataModules(dataDir);
 

@@ -228,6 +228,59 @@ private slots:
         QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nДети\r\n0\r\n")));
     }
 
+    // CARTS/DATADIR of the program's ini names the base's folder: absolute,
+    // relative to the program folder, or the data folder when unset. The
+    // card folder and the category list follow it; the last category stays
+    // with the workplace.
+    void baseFolderSetting_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("expected");  // "@" stands for the temporary folder
+        QTest::newRow("no file") << QByteArray() << QStringLiteral("@/data");
+        QTest::newRow("no key") << QByteArray("[CARTS]\r\nCATLAST=x\r\n") << QStringLiteral("@/data");
+        QTest::newRow("blank") << QByteArray("[CARTS]\r\nDATADIR=  \r\n") << QStringLiteral("@/data");
+        QTest::newRow("absolute") << QByteArray("[carts]\r\ndatadir=@/share/base/\r\n") << QStringLiteral("@/share/base");
+        QTest::newRow("relative") << QByteArray("[CARTS]\r\nDATADIR=../share\r\n") << QStringLiteral("@/share");
+        QTest::newRow("backslashes") << QByteArray("[CARTS]\r\nDATADIR=..\\share\\base\r\n")
+                                     << QStringLiteral("@/share/base");
+        QTest::newRow("other section") << QByteArray("[MAIN]\r\nDATADIR=/elsewhere\r\n") << QStringLiteral("@/data");
+    }
+    void baseFolderSetting()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, expected);
+        const QString root = m_tmp.filePath(QStringLiteral("setting%1").arg(m_round));
+        const QString program = root + QStringLiteral("/program");
+        const QString data = root + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(data));
+        const QString iniFile = data + QStringLiteral("/rubrica.ini");
+        if (!ini.isEmpty())
+            writeFile(iniFile, ini.replace("@", QFile::encodeName(root)));
+        expected.replace(u'@', root);
+        const QString base = CardBaseFolder(iniFile, program, data);
+        QCOMPARE(base, expected);
+
+        FillSettingsSlots(GlobalVar().Settings, data, {SettingsSlot::DataDir});
+        FillSettingsSlots(GlobalVar().Settings, base, {SettingsSlot::Carts2});
+        QCOMPARE(CardFolder(), expected + QStringLiteral("/Carts2"));
+        QCOMPARE(QFileInfo(CategoryFile()).absolutePath(), expected);
+        QCOMPARE(QFileInfo(LastCategoryFile()).absolutePath(), data);
+        if (base == data)
+            return;
+        // A card and a category written through the defaults land in the base.
+        QVERIFY(QDir().mkpath(base));
+        QVERIFY(CreateCardFolder());
+        TCartItem card;
+        fullCard(card).FileName = QStringLiteral("012345678.ini");
+        QVERIFY(SaveCard(card, QStringLiteral("Дети")));
+        QVERIFY(SaveCategories({QStringLiteral("Дети")}));
+        QVERIFY(QFileInfo::exists(base + QStringLiteral("/Carts2/012345678.ini")));
+        QCOMPARE(LoadCategories(), (QStringList{NoCategory(), QStringLiteral("Дети")}));
+        QVERIFY(QFileInfo::exists(base + u'/' + QFileInfo(CategoryFile()).fileName()));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Carts2")));
+    }
+
+
     // Each file of the card folder and the program's settings, saved by a text
     // editor as UTF-8 with the byte-order mark: read as UTF-8, listed where it
     // belongs, and written back in Windows-1251 at the next save.
