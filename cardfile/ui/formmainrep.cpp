@@ -8,6 +8,7 @@
 #include "patientbasecommands.h"
 
 #include "cardfile/model/calendarmodel.h"
+#include "cardfile/model/cardlock.h"
 #include "cardfile/model/cardcommands.h"
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
@@ -45,6 +46,31 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A base may be shared by several workplaces: a card is edited under its
+// lock. False, with the user told why, when another workplace has it.
+bool lockForEditing(TCardLock &lock, const TCartItem &card)
+{
+    switch (lock.acquire(TCardLock::LockPath(CardFolder(), card.FileName))) {
+    case CardLockState::Acquired: return true;
+    case CardLockState::Held: break;
+    case CardLockState::Breakable:
+        // Another computer's lock can be judged only by its age.
+        if (AskConfirm(CardLockHeldText(lock.owner()) + QStringLiteral("\rСнять блокировку и открыть карту для изменения?"),
+                       MB_Yes | MB_No, MB_No)
+            != MB_Yes)
+            return false;
+        if (lock.breakAndAcquire() == CardLockState::Acquired)
+            return true;
+        break;
+    case CardLockState::Failed:
+        ShowError(QStringLiteral("Редактирование файла"),
+                  QStringLiteral("Не удалось заблокировать карту для изменения.\r") + lock.error());
+        return false;
+    }
+    ShowWarning(CardLockHeldText(lock.owner()));
+    return false;
+}
 
 QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint,
                    const QString &iconText = QString(), QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
@@ -628,6 +654,9 @@ void TFormMainRep::ACT_EDITExecute()
 {
     TCartItem *card = SelectedCard();
     if (!card)
+        return;
+    TCardLock lock;
+    if (!lockForEditing(lock, *card))
         return;
     TFormMedCart2 form(this);
     form.ShowCard(*card);
