@@ -676,7 +676,11 @@ void TFormMainRep::ACT_DELETEExecute()
 {
     const int row = SelectedCardRow();
     TCartItem *card = m_cards->cardAt(row);
-    if (!card || !ConfirmDeleteFn()(card->Fio))
+    if (!card)
+        return;
+    // Not from under another workplace's open card window: its save would bring the card back.
+    TCardLock lock;
+    if (!lockForEditing(lock, *card) || !ConfirmDeleteFn()(card->Fio))
         return;
     if (!DeleteCard(*card))
         return;

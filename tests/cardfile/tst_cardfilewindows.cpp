@@ -1696,6 +1696,22 @@ void TestCardfileWindows::editedCardIsLocked()
     QCOMPARE(script.shown.size(), 1);
     QCOMPARE(lockedBy, QCoreApplication::applicationPid());
     QVERIFY(!QFileInfo::exists(lockPath));
+
+    // Nor is a card deleted while another workplace has it open.
+    other.since = QDateTime::currentDateTimeUtc();
+    writeFile(lockPath, LockFileText(other));
+    const QString iniPath = m_folder + u'/' + card->FileName;
+    QVERIFY(QFileInfo::exists(iniPath));
+    m_sink->clear();
+    bool asked = false;
+    ConfirmDeleteFn() = [&](const QString &) { return asked = true; };
+    m_main->ACT_DELETEExecute();
+    ConfirmDeleteFn() = [](const QString &) { return false; };
+    QVERIFY(!asked);
+    QCOMPARE(m_sink->texts(), QStringList{CardLockHeldText(other)});
+    QVERIFY(QFileInfo::exists(iniPath));
+    QCOMPARE(m_main->SelectedCard(), card);
+    QVERIFY(QFile::remove(lockPath));
 }
 
 QTEST_MAIN(TestCardfileWindows)
