@@ -3,6 +3,7 @@
 #include "common/model/datamodules.h"
 #include "common/model/globalvar.h"
 #include "common/model/messages.h"
+#include "common/model/quitsignals.h"
 #include "common/model/safewrite.h"
 #include "common/model/userdata.h"
 #include "common/model/worktimer.h"
@@ -243,6 +244,7 @@ int startProgram(QApplication &app, const TProgramStart &start)
             app.quit();
         });
     }
+    QuitOnTerminationSignals();
     const int code = app.exec();
     delete mainWindow;
     return code;

@@ -8,17 +8,20 @@
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
 #include "common/model/inifile.h"
+#include "common/model/quitsignals.h"
 #include "fulldisk.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -101,6 +104,23 @@ int lockerLoop(const QString &path)
             break;
     }
     return 0;
+}
+
+// Child mode of signalledOwnerLetsGo: a program whose card window (a nested
+// event loop) holds the lock when the process is told to stop.
+int lockInWindowLoop(const QString &path, int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTimer::singleShot(0, &app, [path] {
+        TCardLock lock;
+        const QByteArray line = lockLine(lock.acquire(path), lock);
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+        QEventLoop window;
+        window.exec();
+    });
+    QuitOnTerminationSignals();
+    return app.exec();
 }
 
 // A workplace of its own: this test program in its locker mode.
@@ -427,6 +447,36 @@ private slots:
         const qint64 winner = workplaces[size_t(answers.indexOf(QStringLiteral("Acquired")))]->pid();
         QCOMPARE(ParseLockFile(readAll(path)).pid, winner);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".break")));
+    }
+
+    // Told to stop (session end, kill, Ctrl+C), a program still lets go of
+    // the card it has open.
+    void signalledOwnerLetsGo_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalledOwnerLetsGo()
+    {
+        QFETCH(int, sig);
+        const QString path = TCardLock::LockPath(m_folder, QStringLiteral("012345678.ini"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TST_CARDSTORE_WINDOW"), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        while (!child.canReadLine() && child.waitForReadyRead(10000)) {
+        }
+        QCOMPARE(child.readLine(), QByteArray("Acquired\n"));
+        QVERIFY(QFileInfo::exists(path));
+        ::kill(pid_t(child.processId()), sig);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 128 + sig);
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // What a lock found in place means, by whose it is.
@@ -939,6 +989,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    const QString windowLockPath = qEnvironmentVariable("TST_CARDSTORE_WINDOW");
+    if (!windowLockPath.isEmpty())
+        return lockInWindowLoop(windowLockPath, argc, argv);
     const QString lockPath = qEnvironmentVariable("TST_CARDSTORE_LOCKER");
     if (!lockPath.isEmpty())
         return lockerLoop(lockPath);
