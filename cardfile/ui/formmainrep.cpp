@@ -29,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGridLayout>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -170,7 +171,12 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     m_lastBaseFile.clear();
     m_cartPrint = [this] { ACT_CART_PRINTExecute(); };
     m_planningPrint = [this] { ACT_PLANNING_PRINTExecute(); };
-    CreateCardFolder();
+    // A base kept elsewhere (CARTS/DATADIR) is never made here: on a network
+    // folder not mounted yet that would start a second, empty base on the
+    // local disk beneath the mount point.
+    if (QDir::cleanPath(QFileInfo(CardFolder()).absolutePath())
+        == QDir::cleanPath(QFileInfo(GlobalVar().dataDir()).absoluteFilePath()))
+        CreateCardFolder();
     ShowPage(PageStart);
     UpdateCardCommands();
     UpdateCalendarCommands();

@@ -156,11 +156,18 @@ int startProgram(QApplication &app, const TProgramStart &start)
     const QString dataDir = ChooseDataFolder(programDir, IsFolderWritable(programDir), PerUserDataFolder(), &mirrorError);
     for (int slot : start.settingsSlots)
         FillSettingsSlots(gv.Settings, dataDir, {slot});
+    QString missingBase;
     if (start.cardBaseSetting) {
         const QString ini = dataDir + u'/' + QFileInfo(exe).completeBaseName() + QStringLiteral(".ini");
         const QString base = CardBaseFolder(ini, programDir, dataDir);
-        for (int slot : start.cardFolderSlots)
+        for (int slot : start.cardFolderSlots) {
             FillSettingsSlots(gv.Settings, base, {slot});
+            // A base elsewhere that is not there (a share not mounted) is said at once.
+            if (base != dataDir && missingBase.isEmpty() && !QFileInfo(gv.Settings[slot]).isDir())
+                missingBase = QStringLiteral("Папка базы пациентов не найдена: \"") + QDir::toNativeSeparators(gv.Settings[slot])
+                              + QStringLiteral("\".\nПроверьте, доступна ли эта папка, и ключ DATADIR раздела [CARTS] в файле \"")
+                              + QDir::toNativeSeparators(ini) + QStringLiteral("\".");
+        }
     }
     if (start.probeModules)
         ProbeDataModules(dataDir);
@@ -225,6 +232,8 @@ int startProgram(QApplication &app, const TProgramStart &start)
         if (!open.isEmpty())
             QTimer::singleShot(0, &app, [open] { ShowWarning(OpenToOthersText(open)); });
     }
+    if (!missingBase.isEmpty())
+        QTimer::singleShot(0, &app, [missingBase] { ShowError(QString(), missingBase); });
     if (!mirrorError.isEmpty()) {
         QTimer::singleShot(0, &app, [mirrorError] {
             ShowError(QString(), QStringLiteral("Не удалось подготовить папку данных пользователя \"") + PerUserDataFolder()

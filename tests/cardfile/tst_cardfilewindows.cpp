@@ -136,6 +136,7 @@ private slots:
     void repertoryKeepsUninstalledIds();
     void readOnlyVisit();
     void editedCardIsLocked();
+    void baseElsewhereIsNeverMade();
     void questioningEditor();
     void analysisWindow();
     void complaintKeys();
@@ -1712,6 +1713,24 @@ void TestCardfileWindows::editedCardIsLocked()
     QVERIFY(QFileInfo::exists(iniPath));
     QCOMPARE(m_main->SelectedCard(), card);
     QVERIFY(QFile::remove(lockPath));
+}
+
+// The main window makes a missing card folder in the data folder, never one of
+// a base kept elsewhere (a network folder not mounted would get a second,
+// empty base beneath its mount point).
+void TestCardfileWindows::baseElsewhereIsNeverMade()
+{
+    const QString data = GlobalVar().dataDir();
+    const QString elsewhere = m_tmp.filePath(u"share/Carts2"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    GlobalVar().Settings[SettingsSlot::Carts2] = elsewhere;
+    delete new TFormMainRep;
+    QVERIFY(!QFileInfo::exists(elsewhere));
+
+    GlobalVar().Settings[SettingsSlot::Carts2] = data + u"/Carts2"_s;
+    QVERIFY(QDir(m_folder).removeRecursively());
+    delete new TFormMainRep;
+    QVERIFY(QFileInfo(m_folder).isDir());
 }
 
 QTEST_MAIN(TestCardfileWindows)
