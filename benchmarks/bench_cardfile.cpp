@@ -29,6 +29,7 @@
 #include "common/model/messages.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -366,10 +367,13 @@ int main(int argc, char **argv)
     // "course" measures only the course of treatment.
     if (argc > 1 && qstrcmp(argv[1], "course") == 0)
         return courseFigures() ? 0 : 1;
-    // An optional folder keeps the generated cards between runs.
+    // "base" measures only the card folder and the patient base file (export,
+    // import, the day's backup); otherwise an optional folder keeps the
+    // generated cards between runs.
+    const bool baseOnly = argc > 1 && qstrcmp(argv[1], "base") == 0;
     QTemporaryDir tmp;
     const QStringList args = app.arguments();
-    const QString folder = args.size() > 1 ? args[1] : tmp.filePath(QStringLiteral("Carts2"));
+    const QString folder = args.size() > 1 && !baseOnly ? args[1] : tmp.filePath(QStringLiteral("Carts2"));
     QDir().mkpath(folder);
     QElapsedTimer t;
     t.start();
@@ -441,7 +445,8 @@ int main(int argc, char **argv)
     const QString intoEmpty = work.filePath(QStringLiteral("empty/Carts2"));
     const QString overBase = work.filePath(QStringLiteral("over/Carts2"));
     const auto removeAll = [](const QString &path) { QDir(path).removeRecursively(); };
-    double copy = 1e30, exportS = 1e30, importEmpty = 1e30, importOver = 1e30;
+    const QString backups = work.filePath(QStringLiteral("Backups"));
+    double copy = 1e30, exportS = 1e30, importEmpty = 1e30, importOver = 1e30, backup = 1e30;
     for (int run = 0; run < 3; ++run) {
         removeAll(copyDir);
         QElapsedTimer ct;
@@ -455,6 +460,22 @@ int main(int argc, char **argv)
         if (ExportBase(folder, archive).result != BaseResult::Done)
             return 1;
         exportS = std::min(exportS, et.nsecsElapsed() / 1e9);
+
+        // The day's backup: the same archive, plus the folder's old archives
+        // listed and those beyond the limit deleted.
+        removeAll(backups);
+        QDir().mkpath(backups);
+        for (int day = 1; day <= DefaultBackupKeep; ++day) {
+            // Stand-ins: only their names count for the limit.
+            QFile old(backups + u'/' + BackupFileName(QDate(2020, 1, 1).addDays(day)));
+            if (!old.open(QIODevice::WriteOnly) || old.write("old", 3) != 3)
+                return 1;
+        }
+        QElapsedTimer bt;
+        bt.start();
+        if (!BackupBase(folder, backups, DefaultBackupKeep, QDate::currentDate()).ok())
+            return 1;
+        backup = std::min(backup, bt.nsecsElapsed() / 1e9);
 
         removeAll(work.filePath(QStringLiteral("empty")));
         QDir().mkpath(intoEmpty);
@@ -482,10 +503,14 @@ int main(int argc, char **argv)
     print("export_base_s", exportS);
     print("import_into_empty_s", importEmpty);
     print("import_replacing_base_s", importOver);
+    print("backup_base_s", backup);
     print("export_over_copy_ratio", exportS / copy);
+    print("backup_over_export_ratio", backup / exportS);
     print("import_over_copy_ratio", importEmpty / copy);
     print("import_replacing_over_copy_ratio", importOver / copy);
 
+    if (baseOnly)
+        return 0;
     openVisitFigures();
     return courseFigures() ? 0 : 1;
 }

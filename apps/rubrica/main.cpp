@@ -98,6 +98,7 @@ int main(int argc, char **argv)
     start.passwordFile = QStringLiteral("user.sp");
     start.privateFiles = true;
     start.cardFolderSlots = {SettingsSlot::Carts2};
+    start.cardBaseSetting = true;
     start.workTimer = true;
     start.setCurrentDirectory = true;
     start.createProtocol = QStringLiteral("Загрузка форм...");

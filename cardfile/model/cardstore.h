@@ -17,7 +17,8 @@
 // folder of the running program.
 
 // The card folder: slot Carts2 of the settings (the data directory's "Carts2"
-// when the slot is empty).
+// when the slot is empty). The program fills the slot from CARTS/DATADIR of
+// its ini file at start-up (see CardBaseFolder).
 QString CardFolder();
 // Creates the card folder (one level, no parents, 0700) when it is missing.
 bool CreateCardFolder(const QString &folder = CardFolder());

@@ -1,5 +1,7 @@
 #include "categories.h"
 
+#include "cardfile/model/cardstore.h"
+
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
 #include "common/model/inifile.h"
@@ -28,7 +30,10 @@ QString ProgramFilePath(const QString &extension)
 
 QString CategoryFile()
 {
-    return ProgramFilePath(QStringLiteral(".cat"));
+    // The list belongs to the base: it lies beside the card folder, which may
+    // be on a folder shared by several workplaces.
+    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return QFileInfo(CardFolder()).path() + PathSep + base + QStringLiteral(".cat");
 }
 
 QString LastCategoryFile()

@@ -4,15 +4,17 @@
 #include <QStringList>
 
 // Patient categories: a plain list of names in "<program>.cat" beside the
-// program, always headed by the built-in "<нет>", and the category selected
+// card folder, always headed by the built-in "<нет>", and the category selected
 // when the program last closed, key CARTS/CATLAST of "<program>.ini".
 
 // The built-in category of cards without a known category.
 QString NoCategory();
 
-// "<data directory>/<executable's base name><extension>", e.g. "rubrica.cat".
+// "<data directory>/<executable's base name><extension>", e.g. "rubrica.ini".
 QString ProgramFilePath(const QString &extension);
+// "<program>.cat" beside the card folder (the base's folder, see CardFolder).
 QString CategoryFile();
+// "<program>.ini" of the data directory: each workplace keeps its own.
 QString LastCategoryFile();
 
 // "<нет>" followed by each line of the file not yet in the list, in file

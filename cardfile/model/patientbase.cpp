@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <system_error>
 
@@ -377,7 +379,7 @@ bool IsPlainFileName(const QString &name)
 #endif
 }
 
-BaseExportResult ExportBase(const QString &folder, const QString &target)
+BaseExportResult ExportBase(const QString &folder, const QString &target, bool announceDone)
 {
     BaseExportResult out;
     const QString dir = StripTrailingBackslashes(folder);
@@ -474,7 +476,8 @@ BaseExportResult ExportBase(const QString &folder, const QString &target)
         out.result = BaseResult::CannotCreate;
         return out;
     }
-    ShowInfo(kDone);
+    if (announceDone)
+        ShowInfo(kDone);
     return out;
 }
 
@@ -654,5 +657,55 @@ BaseImportResult ImportBase(const QString &folder, const QString &source, const 
     out.backup = old;
     ShowInfo(hadOld ? kDone + QStringLiteral("\nПрежняя база пациентов сохранена в папке ") + quoted(QDir::toNativeSeparators(old)) + u'.'
                     : kDone);
+    return out;
+}
+
+QString BackupFileName(const QDate &day)
+{
+    return QStringLiteral("base-") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".dbp");
+}
+
+QString DefaultBackupFolder(const QString &cardFolder)
+{
+    return QFileInfo(StripTrailingBackslashes(cardFolder)).absolutePath() + QStringLiteral("/Backups");
+}
+
+BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFolder, int keep, const QDate &day)
+{
+    BaseBackupResult out;
+    const QString folder = StripTrailingBackslashes(backupFolder);
+    out.archive = folder + u'/' + BackupFileName(day);
+    // Backups kept inside the card folder would be packed into every later one.
+    // The folder may not exist yet: its parent's real path and its name.
+    const QFileInfo target(folder);
+    const QString cards = QFileInfo(StripTrailingBackslashes(cardFolder)).canonicalFilePath();
+    const QString into = QFileInfo(target.absolutePath()).canonicalFilePath() + u'/' + target.fileName();
+    if (!cards.isEmpty() && (into == cards || into.startsWith(cards + u'/'))) {
+        showCannotCreate(out.archive);
+        out.result = BaseResult::CannotCreate;
+        return out;
+    }
+    if (!QFileInfo(folder).isDir() && !CreatePrivateFolder(folder)) {
+        showCannotCreate(out.archive);
+        out.result = BaseResult::CannotCreate;
+        return out;
+    }
+    const BaseExportResult exported = ExportBase(cardFolder, out.archive, false);
+    out.result = exported.result;
+    if (!out.ok())
+        return out;
+
+    // Only names this function writes are ever deleted; the newest by date stay.
+    static const QRegularExpression dated(QStringLiteral("^base-\\d{4}-\\d{2}-\\d{2}\\.dbp$"));
+    QStringList older;
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("base-*.dbp")}, QDir::Files | QDir::Hidden))
+        if (dated.match(name).hasMatch() && name != BackupFileName(day))
+            older << name;
+    std::sort(older.begin(), older.end(), std::greater<>());
+    for (qsizetype i = qMax(keep, 1) - 1; i < older.size(); ++i) {
+        const QString path = folder + u'/' + older[i];
+        if (QFile::remove(path))
+            out.removed << path;
+    }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -113,7 +114,9 @@ struct BaseImportResult
 // target, written atomically: on any failure no new target exists and a file
 // of that name stays as it was. Shows its messages (a warning for an empty
 // folder, errors, "Завершено успешно.").
-BaseExportResult ExportBase(const QString &folder, const QString &target);
+// announceDone false leaves out the closing "Завершено успешно." (a backup
+// made on the way is no command of the user's).
+BaseExportResult ExportBase(const QString &folder, const QString &target, bool announceDone = true);
 
 // Unpacks source into the card folder. The archive is read whole and checked
 // first; a damaged one changes nothing. With DeleteAllFirst the new base is
@@ -121,3 +124,28 @@ BaseExportResult ExportBase(const QString &folder, const QString &target);
 // the old one is kept beside it as "<folder>.backup-yyyy-MM-dd-HHmmss".
 // Shows its messages; ok() when the import ran to the end (reload the cards).
 BaseImportResult ImportBase(const QString &folder, const QString &source, const BaseImportOptions &options);
+
+// Dated backups of the base: one archive a day, "base-yyyy-MM-dd.dbp", in a
+// backup folder ("Backups" beside the card folder unless one is named).
+constexpr int DefaultBackupKeep = 30;
+
+struct BaseBackupResult
+{
+    BaseResult result = BaseResult::Done;
+    QString archive;      // the day's archive
+    QStringList removed;  // older archives deleted past the limit
+    bool ok() const { return result == BaseResult::Done; }
+};
+
+// "base-yyyy-MM-dd.dbp".
+QString BackupFileName(const QDate &day);
+// The backup folder of a card folder: "Backups" beside it.
+QString DefaultBackupFolder(const QString &cardFolder);
+
+// Writes the day's archive of the card folder into backupFolder (made, 0700,
+// when missing; its parent must exist), replacing an archive of the same day,
+// then deletes the oldest dated archives of that folder beyond keep (at
+// least the one just written is kept). Nothing is deleted when the archive
+// could not be written; other files of the folder are never touched. Shows
+// errors and the empty folder's warning, no success message.
+BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFolder, int keep, const QDate &day);

@@ -8,6 +8,7 @@
 #include "patientbasecommands.h"
 
 #include "cardfile/model/calendarmodel.h"
+#include "cardfile/model/cardlock.h"
 #include "cardfile/model/cardcommands.h"
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
@@ -28,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGridLayout>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -45,6 +47,31 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A base may be shared by several workplaces: a card is edited under its
+// lock. False, with the user told why, when another workplace has it.
+bool lockForEditing(TCardLock &lock, const TCartItem &card)
+{
+    switch (lock.acquire(TCardLock::LockPath(CardFolder(), card.FileName))) {
+    case CardLockState::Acquired: return true;
+    case CardLockState::Held: break;
+    case CardLockState::Breakable:
+        // Another computer's lock can be judged only by its age.
+        if (AskConfirm(CardLockHeldText(lock.owner()) + QStringLiteral("\rСнять блокировку и открыть карту для изменения?"),
+                       MB_Yes | MB_No, MB_No)
+            != MB_Yes)
+            return false;
+        if (lock.breakAndAcquire() == CardLockState::Acquired)
+            return true;
+        break;
+    case CardLockState::Failed:
+        ShowError(QStringLiteral("Редактирование файла"),
+                  QStringLiteral("Не удалось заблокировать карту для изменения.\r") + lock.error());
+        return false;
+    }
+    ShowWarning(CardLockHeldText(lock.owner()));
+    return false;
+}
 
 QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint,
                    const QString &iconText = QString(), QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
@@ -144,7 +171,12 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     m_lastBaseFile.clear();
     m_cartPrint = [this] { ACT_CART_PRINTExecute(); };
     m_planningPrint = [this] { ACT_PLANNING_PRINTExecute(); };
-    CreateCardFolder();
+    // A base kept elsewhere (CARTS/DATADIR) is never made here: on a network
+    // folder not mounted yet that would start a second, empty base on the
+    // local disk beneath the mount point.
+    if (QDir::cleanPath(QFileInfo(CardFolder()).absolutePath())
+        == QDir::cleanPath(QFileInfo(GlobalVar().dataDir()).absoluteFilePath()))
+        CreateCardFolder();
     ShowPage(PageStart);
     UpdateCardCommands();
     UpdateCalendarCommands();
@@ -629,6 +661,9 @@ void TFormMainRep::ACT_EDITExecute()
     TCartItem *card = SelectedCard();
     if (!card)
         return;
+    TCardLock lock;
+    if (!lockForEditing(lock, *card))
+        return;
     TFormMedCart2 form(this);
     form.ShowCard(*card);
     if (ExecDialog(&form) != QDialog::Accepted)
@@ -647,7 +682,11 @@ void TFormMainRep::ACT_DELETEExecute()
 {
     const int row = SelectedCardRow();
     TCartItem *card = m_cards->cardAt(row);
-    if (!card || !ConfirmDeleteFn()(card->Fio))
+    if (!card)
+        return;
+    // Not from under another workplace's open card window: its save would bring the card back.
+    TCardLock lock;
+    if (!lockForEditing(lock, *card) || !ConfirmDeleteFn()(card->Fio))
         return;
     if (!DeleteCard(*card))
         return;

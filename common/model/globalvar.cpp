@@ -1,5 +1,9 @@
 #include "globalvar.h"
 
+#include "inifile.h"
+
+#include <QDir>
+
 #include <QFileInfo>
 
 TGlobalVar &GlobalVar()
@@ -36,6 +40,21 @@ void FillSettingsSlots(TSettings &settings, const QString &dataDir, std::initial
 QString DataDirectoryOf(const QString &executablePath)
 {
     QString dir = QFileInfo(executablePath).absolutePath();
+    while (dir.size() > 1 && dir.endsWith(PathSep))
+        dir.chop(1);
+    return dir;
+}
+
+QString CardBaseFolder(const QString &iniFile, const QString &programDir, const QString &dataDir)
+{
+    const QString setting =
+        IniReadText(iniFile, QStringLiteral("CARTS"), QStringLiteral("DATADIR"), QString()).trimmed();
+    if (setting.isEmpty())
+        return dataDir;
+    // Settings written on the other system separate with backslashes.
+    QString path = setting;
+    path.replace(u'\\', u'/');
+    QString dir = QDir::cleanPath(QDir(programDir).absoluteFilePath(path));
     while (dir.size() > 1 && dir.endsWith(PathSep))
         dir.chop(1);
     return dir;

@@ -51,3 +51,9 @@ void FillSettingsSlots(TSettings &settings, const QString &dataDir, std::initial
 
 // The data directory: the folder of the running executable without trailing separators.
 QString DataDirectoryOf(const QString &executablePath);
+
+// The folder that holds the card folder (Carts2) and the category list: key
+// CARTS/DATADIR of iniFile, absolute or relative to programDir, so several
+// workplaces can keep one base on a shared folder; dataDir when the key is
+// missing or blank.
+QString CardBaseFolder(const QString &iniFile, const QString &programDir, const QString &dataDir);

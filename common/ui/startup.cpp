@@ -3,6 +3,7 @@
 #include "common/model/datamodules.h"
 #include "common/model/globalvar.h"
 #include "common/model/messages.h"
+#include "common/model/quitsignals.h"
 #include "common/model/safewrite.h"
 #include "common/model/userdata.h"
 #include "common/model/worktimer.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTranslator>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLocale>
 #include <QTimer>
@@ -154,6 +156,19 @@ int startProgram(QApplication &app, const TProgramStart &start)
     const QString dataDir = ChooseDataFolder(programDir, IsFolderWritable(programDir), PerUserDataFolder(), &mirrorError);
     for (int slot : start.settingsSlots)
         FillSettingsSlots(gv.Settings, dataDir, {slot});
+    QString missingBase;
+    if (start.cardBaseSetting) {
+        const QString ini = dataDir + u'/' + QFileInfo(exe).completeBaseName() + QStringLiteral(".ini");
+        const QString base = CardBaseFolder(ini, programDir, dataDir);
+        for (int slot : start.cardFolderSlots) {
+            FillSettingsSlots(gv.Settings, base, {slot});
+            // A base elsewhere that is not there (a share not mounted) is said at once.
+            if (base != dataDir && missingBase.isEmpty() && !QFileInfo(gv.Settings[slot]).isDir())
+                missingBase = QStringLiteral("Папка базы пациентов не найдена: \"") + QDir::toNativeSeparators(gv.Settings[slot])
+                              + QStringLiteral("\".\nПроверьте, доступна ли эта папка, и ключ DATADIR раздела [CARTS] в файле \"")
+                              + QDir::toNativeSeparators(ini) + QStringLiteral("\".");
+        }
+    }
     if (start.probeModules)
         ProbeDataModules(dataDir);
 
@@ -217,6 +232,8 @@ int startProgram(QApplication &app, const TProgramStart &start)
         if (!open.isEmpty())
             QTimer::singleShot(0, &app, [open] { ShowWarning(OpenToOthersText(open)); });
     }
+    if (!missingBase.isEmpty())
+        QTimer::singleShot(0, &app, [missingBase] { ShowError(QString(), missingBase); });
     if (!mirrorError.isEmpty()) {
         QTimer::singleShot(0, &app, [mirrorError] {
             ShowError(QString(), QStringLiteral("Не удалось подготовить папку данных пользователя \"") + PerUserDataFolder()
@@ -236,6 +253,7 @@ int startProgram(QApplication &app, const TProgramStart &start)
             app.quit();
         });
     }
+    QuitOnTerminationSignals();
     const int code = app.exec();
     delete mainWindow;
     return code;

@@ -23,6 +23,10 @@ struct TProgramStart
     // accounts are named in a warning once the main window shows.
     bool privateFiles = false;
     QList<int> cardFolderSlots;  // TSettings slots of the card folders checked then
+    // The card folders lie in the folder named by CARTS/DATADIR of
+    // "<program>.ini" (a base shared by several workplaces) instead of the
+    // data folder.
+    bool cardBaseSetting = false;
     // Protocol line written before the windows are created.
     QString createProtocol = QStringLiteral("Загрузка программы...");
     // Creates the windows in their order, announcing each with SplashProtocol

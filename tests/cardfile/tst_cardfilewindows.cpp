@@ -10,6 +10,7 @@
 #include "analysis/ui/quesgridview.h"
 #include "cardfile/model/calendarmodel.h"
 #include "cardfile/model/cardlistmodel.h"
+#include "cardfile/model/cardlock.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/coursepainter.h"
@@ -134,6 +135,8 @@ private slots:
     void followUpErrors();
     void repertoryKeepsUninstalledIds();
     void readOnlyVisit();
+    void editedCardIsLocked();
+    void baseElsewhereIsNeverMade();
     void questioningEditor();
     void analysisWindow();
     void complaintKeys();
@@ -1642,6 +1645,92 @@ void TestCardfileWindows::longLineKeysKeepTheText()
     memo->paste();
     QCOMPARE(stored(), run.left(Piece + 5) + u"раз\\nдва"_s + run.mid(Piece + 5));
     v.rec.hide();
+}
+
+// The card window works under the card's lock; another workplace's lock keeps
+// it closed, an old one of another computer is broken only when the user agrees.
+void TestCardfileWindows::editedCardIsLocked()
+{
+    m_main->SelectCardRow(0);
+    const TCartItem *card = m_main->SelectedCard();
+    QVERIFY(card);
+    const QString lockPath = TCardLock::LockPath(m_folder, card->FileName);
+    DialogScript script;
+    qint64 lockedBy = 0;
+    const auto seeLock = [&](QDialog *) {
+        lockedBy = ParseLockFile(readAll(lockPath)).pid;
+        return int(QDialog::Rejected);
+    };
+    script.then(seeLock);
+    m_main->ACT_EDITExecute();
+    QCOMPARE(lockedBy, QCoreApplication::applicationPid());
+    QVERIFY(!QFileInfo::exists(lockPath));
+
+    TCardLockOwner other = CurrentLockOwner();
+    other.host = u"reception"_s;
+    other.machine = u"0000other"_s;
+    other.user = u"Ирина"_s;
+    other.since = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    writeFile(lockPath, LockFileText(other));
+    m_sink->clear();
+    script.shown.clear();
+    m_main->ACT_EDITExecute();
+    QCOMPARE(script.shown, QStringList());
+    QCOMPARE(m_sink->texts(), QStringList{CardLockHeldText(other)});
+    QVERIFY(CardLockHeldText(other).startsWith(u"Карта открыта для изменения: reception, Ирина, с "_s));
+    QCOMPARE(readAll(lockPath), LockFileText(other));
+
+    other.since = QDateTime::currentDateTimeUtc().addSecs(-13 * 3600);
+    writeFile(lockPath, LockFileText(other));
+    m_sink->clear();
+    m_sink->answers = {MB_No};
+    m_main->ACT_EDITExecute();
+    QCOMPARE(script.shown, QStringList());
+    QCOMPARE(m_sink->entries.size(), 1);
+    QCOMPARE(m_sink->entries[0].text, CardLockHeldText(other) + u"\rСнять блокировку и открыть карту для изменения?"_s);
+    QCOMPARE(m_sink->entries[0].defaultButton, MB_No);
+    QCOMPARE(readAll(lockPath), LockFileText(other));
+    m_sink->answers = {MB_Yes};
+    lockedBy = 0;
+    script.then(seeLock);
+    m_main->ACT_EDITExecute();
+    QCOMPARE(script.shown.size(), 1);
+    QCOMPARE(lockedBy, QCoreApplication::applicationPid());
+    QVERIFY(!QFileInfo::exists(lockPath));
+
+    // Nor is a card deleted while another workplace has it open.
+    other.since = QDateTime::currentDateTimeUtc();
+    writeFile(lockPath, LockFileText(other));
+    const QString iniPath = m_folder + u'/' + card->FileName;
+    QVERIFY(QFileInfo::exists(iniPath));
+    m_sink->clear();
+    bool asked = false;
+    ConfirmDeleteFn() = [&](const QString &) { return asked = true; };
+    m_main->ACT_DELETEExecute();
+    ConfirmDeleteFn() = [](const QString &) { return false; };
+    QVERIFY(!asked);
+    QCOMPARE(m_sink->texts(), QStringList{CardLockHeldText(other)});
+    QVERIFY(QFileInfo::exists(iniPath));
+    QCOMPARE(m_main->SelectedCard(), card);
+    QVERIFY(QFile::remove(lockPath));
+}
+
+// The main window makes a missing card folder in the data folder, never one of
+// a base kept elsewhere (a network folder not mounted would get a second,
+// empty base beneath its mount point).
+void TestCardfileWindows::baseElsewhereIsNeverMade()
+{
+    const QString data = GlobalVar().dataDir();
+    const QString elsewhere = m_tmp.filePath(u"share/Carts2"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    GlobalVar().Settings[SettingsSlot::Carts2] = elsewhere;
+    delete new TFormMainRep;
+    QVERIFY(!QFileInfo::exists(elsewhere));
+
+    GlobalVar().Settings[SettingsSlot::Carts2] = data + u"/Carts2"_s;
+    QVERIFY(QDir(m_folder).removeRecursively());
+    delete new TFormMainRep;
+    QVERIFY(QFileInfo(m_folder).isDir());
 }
 
 QTEST_MAIN(TestCardfileWindows)

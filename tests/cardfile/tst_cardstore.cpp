@@ -1,5 +1,6 @@
 // The card folder: card files, categories, creating, deleting and moving cards,
 // and writes that fail or are cut short.
+#include "cardfile/model/cardlock.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/receptionfile.h"
@@ -7,20 +8,30 @@
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
 #include "common/model/inifile.h"
+#include "common/model/quitsignals.h"
 #include "fulldisk.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +72,105 @@ int writerLoop(const QString &folder)
             r->Complaint = r->Anamnes = mark;
         SaveCard(card, QStringLiteral("Дети"), folder);
     }
+}
+
+const QString kLockerEnv = QStringLiteral("TST_CARDSTORE_LOCKER");
+
+QByteArray lockLine(CardLockState state, const TCardLock &lock)
+{
+    static const char *const names[] = {"Acquired", "Held", "Breakable", "Failed"};
+    QByteArray line = names[int(state)];
+    if (state == CardLockState::Held || state == CardLockState::Breakable)
+        line += '\t' + CardLockHeldText(lock.owner()).toUtf8() + '\t' + QByteArray::number(lock.owner().pid);
+    return line + '\n';
+}
+
+// Child mode of the lock tests: a workplace that takes the lock at path, says
+// how that went, then obeys "retry", "release" and "quit" on its input.
+int lockerLoop(const QString &path)
+{
+    TCardLock lock;
+    const auto say = [](const QByteArray &line) {
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+    };
+    say(lockLine(lock.acquire(path), lock));
+    for (std::string command; std::getline(std::cin, command);) {
+        if (command == "retry")
+            say(lockLine(lock.acquire(path), lock));
+        else if (command == "release")
+            lock.release(), say("released\n");
+        else if (command == "quit")
+            break;
+    }
+    return 0;
+}
+
+// Child mode of signalledOwnerLetsGo: a program whose card window (a nested
+// event loop) holds the lock when the process is told to stop.
+int lockInWindowLoop(const QString &path, int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTimer::singleShot(0, &app, [path] {
+        TCardLock lock;
+        const QByteArray line = lockLine(lock.acquire(path), lock);
+        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        std::fflush(stdout);
+        QEventLoop window;
+        window.exec();
+    });
+    QuitOnTerminationSignals();
+    return app.exec();
+}
+
+// A workplace of its own: this test program in its locker mode.
+class Locker
+{
+public:
+    explicit Locker(const QString &path)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kLockerEnv, path);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    ~Locker()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString line()
+    {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        return QString::fromUtf8(m_process.readLine()).chopped(1);
+    }
+    QString send(const char *command)
+    {
+        m_process.write(QByteArray(command) + '\n');
+        return line();
+    }
+    bool quit()
+    {
+        m_process.write("quit\n");
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// The number of a process that has ended.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
 }
 
 } // namespace
@@ -226,6 +336,265 @@ private slots:
         QVERIFY(!SaveCategories({QStringLiteral("Новая")}, cat));
         setWritable(cat, true);
         QCOMPARE(readAll(cat), cp(QStringLiteral("<нет>\r\nДети\r\n0\r\n")));
+    }
+
+    // CARTS/DATADIR of the program's ini names the base's folder: absolute,
+    // relative to the program folder, or the data folder when unset. The
+    // card folder and the category list follow it; the last category stays
+    // with the workplace.
+    void baseFolderSetting_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("expected");  // "@" stands for the temporary folder
+        QTest::newRow("no file") << QByteArray() << QStringLiteral("@/data");
+        QTest::newRow("no key") << QByteArray("[CARTS]\r\nCATLAST=x\r\n") << QStringLiteral("@/data");
+        QTest::newRow("blank") << QByteArray("[CARTS]\r\nDATADIR=  \r\n") << QStringLiteral("@/data");
+        QTest::newRow("absolute") << QByteArray("[carts]\r\ndatadir=@/share/base/\r\n") << QStringLiteral("@/share/base");
+        QTest::newRow("relative") << QByteArray("[CARTS]\r\nDATADIR=../share\r\n") << QStringLiteral("@/share");
+        QTest::newRow("backslashes") << QByteArray("[CARTS]\r\nDATADIR=..\\share\\base\r\n")
+                                     << QStringLiteral("@/share/base");
+        QTest::newRow("other section") << QByteArray("[MAIN]\r\nDATADIR=/elsewhere\r\n") << QStringLiteral("@/data");
+    }
+    void baseFolderSetting()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, expected);
+        const QString root = m_tmp.filePath(QStringLiteral("setting%1").arg(m_round));
+        const QString program = root + QStringLiteral("/program");
+        const QString data = root + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(program) && QDir().mkpath(data));
+        const QString iniFile = data + QStringLiteral("/rubrica.ini");
+        if (!ini.isEmpty())
+            writeFile(iniFile, ini.replace("@", QFile::encodeName(root)));
+        expected.replace(u'@', root);
+        const QString base = CardBaseFolder(iniFile, program, data);
+        QCOMPARE(base, expected);
+
+        FillSettingsSlots(GlobalVar().Settings, data, {SettingsSlot::DataDir});
+        FillSettingsSlots(GlobalVar().Settings, base, {SettingsSlot::Carts2});
+        QCOMPARE(CardFolder(), expected + QStringLiteral("/Carts2"));
+        QCOMPARE(QFileInfo(CategoryFile()).absolutePath(), expected);
+        QCOMPARE(QFileInfo(LastCategoryFile()).absolutePath(), data);
+        if (base == data)
+            return;
+        // A card and a category written through the defaults land in the base.
+        QVERIFY(QDir().mkpath(base));
+        QVERIFY(CreateCardFolder());
+        TCartItem card;
+        fullCard(card).FileName = QStringLiteral("012345678.ini");
+        QVERIFY(SaveCard(card, QStringLiteral("Дети")));
+        QVERIFY(SaveCategories({QStringLiteral("Дети")}));
+        QVERIFY(QFileInfo::exists(base + QStringLiteral("/Carts2/012345678.ini")));
+        QCOMPARE(LoadCategories(), (QStringList{NoCategory(), QStringLiteral("Дети")}));
+        QVERIFY(QFileInfo::exists(base + u'/' + QFileInfo(CategoryFile()).fileName()));
+        QVERIFY(!QFileInfo::exists(data + QStringLiteral("/Carts2")));
+    }
+
+
+    // Two workplaces open one card: the second is told who has it, and gets
+    // it once the first lets go; a workplace that ends takes its lock along.
+    void twoWorkplacesOneCard()
+    {
+        const QString path = TCardLock::LockPath(m_folder + u'/', QStringLiteral("012345678.ini"));
+        QCOMPARE(path, QFileInfo(m_folder).path() + QStringLiteral("/Locks/012345678.lock"));
+        Locker a(path);
+        QCOMPARE(a.line(), QStringLiteral("Acquired"));
+        const TCardLockOwner owner = ParseLockFile(readAll(path));
+        QVERIFY(owner.valid());
+        QCOMPARE(owner.pid, a.pid());
+        QCOMPARE(owner.host, QSysInfo::machineHostName());
+        QVERIFY(!owner.user.isEmpty());
+        QVERIFY(qAbs(owner.since.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        Locker b(path);
+        const QString held = b.line();
+        QCOMPARE(held, QStringLiteral("Held\t") + CardLockHeldText(owner) + u'\t' + QString::number(a.pid()));
+        QVERIFY2(held.contains(QRegularExpression(QStringLiteral(
+                     "^Held\tКарта открыта для изменения: .+, .+, с \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\\.\t"))),
+                 qPrintable(held));
+        TCardLock here;
+        QCOMPARE(here.acquire(path), CardLockState::Held);
+        QCOMPARE(b.send("retry").left(5), QStringLiteral("Held\t"));
+        QCOMPARE(a.send("release"), QStringLiteral("released"));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(b.send("retry"), QStringLiteral("Acquired"));
+        QCOMPARE(ParseLockFile(readAll(path)).pid, b.pid());
+        QVERIFY(b.quit());
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(a.quit());
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A workplace killed while it holds a card leaves its lock; the next one
+    // on this machine takes it over, and only one of several at once does.
+    void killedOwnersLockIsTakenOver()
+    {
+        const QString path = TCardLock::LockPath(m_folder, QStringLiteral("012345678.ini"));
+        {
+            Locker a(path);
+            QCOMPARE(a.line(), QStringLiteral("Acquired"));
+            ::kill(pid_t(a.pid()), SIGKILL);
+            QVERIFY(a.process().waitForFinished());
+        }
+        QVERIFY(QFileInfo::exists(path));
+        std::vector<std::unique_ptr<Locker>> workplaces;
+        for (int i = 0; i < 4; ++i)
+            workplaces.push_back(std::make_unique<Locker>(path));
+        QStringList answers;
+        for (auto &w : workplaces)
+            answers << w->line().section(u'\t', 0, 0);
+        QCOMPARE(answers.count(QStringLiteral("Acquired")), 1);
+        QCOMPARE(answers.count(QStringLiteral("Held")), 3);
+        const qint64 winner = workplaces[size_t(answers.indexOf(QStringLiteral("Acquired")))]->pid();
+        QCOMPARE(ParseLockFile(readAll(path)).pid, winner);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".break")));
+    }
+
+    // Told to stop (session end, kill, Ctrl+C), a program still lets go of
+    // the card it has open.
+    void signalledOwnerLetsGo_data()
+    {
+        QTest::addColumn<int>("sig");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalledOwnerLetsGo()
+    {
+        QFETCH(int, sig);
+        const QString path = TCardLock::LockPath(m_folder, QStringLiteral("012345678.ini"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TST_CARDSTORE_WINDOW"), path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        while (!child.canReadLine() && child.waitForReadyRead(10000)) {
+        }
+        QCOMPARE(child.readLine(), QByteArray("Acquired\n"));
+        QVERIFY(QFileInfo::exists(path));
+        ::kill(pid_t(child.processId()), sig);
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 128 + sig);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // What a lock found in place means, by whose it is.
+    void lockVerdicts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("expected");
+        const int acquired = int(CardLockState::Acquired), held = int(CardLockState::Held),
+                  breakable = int(CardLockState::Breakable);
+        QTest::newRow("other machine, an hour old") << QStringLiteral("other 1") << held;
+        QTest::newRow("other machine, 13 hours old") << QStringLiteral("other 13") << breakable;
+        QTest::newRow("other machine, no time") << QStringLiteral("other none") << breakable;
+        QTest::newRow("this machine, live process") << QStringLiteral("alive") << held;
+        QTest::newRow("this machine, process gone") << QStringLiteral("gone") << acquired;
+        QTest::newRow("this machine, number reused") << QStringLiteral("reused") << acquired;
+        QTest::newRow("this machine, before the last boot") << QStringLiteral("boot") << acquired;
+        // Two computers may share a host name: the machine id tells them apart.
+        QTest::newRow("same host name, other machine") << QStringLiteral("namesake") << held;
+        QTest::newRow("being written") << QStringLiteral("empty") << held;
+        QTest::newRow("cut short, old") << QStringLiteral("cut old") << breakable;
+    }
+    void lockVerdicts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, expected);
+        const QString path = TCardLock::LockPath(m_folder, QStringLiteral("012345678.ini"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        TCardLockOwner other = CurrentLockOwner();
+        other.token = QStringLiteral("0123456789abcdef");
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (kind == u"namesake" && other.machine.isEmpty())
+            QSKIP("no machine id on this system");
+        if (kind.startsWith(u"other") || kind == u"namesake") {
+            other.host = kind == u"namesake" ? other.host : QStringLiteral("reception");
+            other.machine = QStringLiteral("0000other");
+            other.user = QStringLiteral("Ирина");
+            other.pid = deadPid();
+            other.since = kind == u"other none" ? QDateTime() : now.addSecs(kind == u"other 13" ? -13 * 3600 : -3600);
+        } else if (kind == u"gone") {
+            other.pid = deadPid();
+        } else if (kind == u"reused" || kind == u"boot") {
+            if (other.process.isEmpty())
+                QSKIP("no process identity on this system");
+            other.process = kind == u"boot" ? QStringLiteral("0000-boot 1")
+                                            : other.process.section(u' ', 0, 0) + QStringLiteral(" 1");
+        }
+        QByteArray text = LockFileText(other);
+        if (kind == u"empty")
+            text.clear();
+        else if (kind == u"cut old")
+            text.chop(3);
+        writeFile(path, text);
+        if (kind == u"cut old") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+        }
+
+        TCardLock lock;
+        QCOMPARE(int(lock.acquire(path)), expected);
+        QCOMPARE(lock.held(), expected == int(CardLockState::Acquired));
+        if (expected == int(CardLockState::Held) && kind != u"empty") {
+            QCOMPARE(lock.owner().token, other.token);
+            QCOMPARE(CardLockHeldText(lock.owner()),
+                     QStringLiteral("Карта открыта для изменения: ") + other.host + QStringLiteral(", ") + other.user
+                         + QStringLiteral(", с ") + other.since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                         + u'.');
+        }
+        if (expected == int(CardLockState::Breakable)) {
+            // Asked, and the lock changed meanwhile: the new one is judged, not broken.
+            TCardLockOwner newer = other;
+            newer.host = QStringLiteral("reception");
+            newer.machine = QStringLiteral("0000other");
+            newer.token = QStringLiteral("fedcba9876543210");
+            newer.since = now;
+            writeFile(path, LockFileText(newer));
+            QCOMPARE(lock.breakAndAcquire(), CardLockState::Held);
+            QCOMPARE(ParseLockFile(readAll(path)).token, newer.token);
+            // Asked again about the lock as it stands, now old: broken and taken.
+            newer.since = now.addSecs(-13 * 3600);
+            writeFile(path, LockFileText(newer));
+            QCOMPARE(lock.acquire(path), CardLockState::Breakable);
+            QCOMPARE(lock.breakAndAcquire(), CardLockState::Acquired);
+        }
+        if (lock.held()) {
+            const TCardLockOwner mine = ParseLockFile(readAll(path));
+            QCOMPARE(mine.pid, QCoreApplication::applicationPid());
+            lock.release();
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QVERIFY(QFileInfo::exists(path));
+        }
+    }
+
+    // A lock broken and taken by another workplace stays theirs when the
+    // first lets go; a folder that cannot hold locks fails plainly.
+    void releaseLeavesOthersLocks()
+    {
+        const QString path = TCardLock::LockPath(m_folder, QStringLiteral("012345678.ini"));
+        {
+            TCardLock lock;
+            QCOMPARE(lock.acquire(path), CardLockState::Acquired);
+            TCardLockOwner taker = ParseLockFile(readAll(path));
+            taker.token = QStringLiteral("fedcba9876543210");
+            writeFile(path, LockFileText(taker));
+        }
+        QCOMPARE(ParseLockFile(readAll(path)).token, QStringLiteral("fedcba9876543210"));
+
+        const QString locks = QFileInfo(path).path();
+        QVERIFY(QFile::remove(path));
+        setWritable(locks, false);
+        TCardLock lock;
+        const CardLockState state = lock.acquire(path);
+        setWritable(locks, true);
+        if (::geteuid() == 0)
+            QSKIP("root writes a protected folder");
+        QCOMPARE(state, CardLockState::Failed);
+        QVERIFY(!lock.error().isEmpty());
     }
 
     // Each file of the card folder and the program's settings, saved by a text
@@ -620,6 +989,12 @@ private slots:
 
 int main(int argc, char **argv)
 {
+    const QString windowLockPath = qEnvironmentVariable("TST_CARDSTORE_WINDOW");
+    if (!windowLockPath.isEmpty())
+        return lockInWindowLoop(windowLockPath, argc, argv);
+    const QString lockPath = qEnvironmentVariable("TST_CARDSTORE_LOCKER");
+    if (!lockPath.isEmpty())
+        return lockerLoop(lockPath);
     const QString crashFolder = qEnvironmentVariable("TST_CARDSTORE_WRITER");
     if (!crashFolder.isEmpty())
         return writerLoop(crashFolder);

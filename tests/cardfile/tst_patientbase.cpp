@@ -115,6 +115,10 @@ private slots:
     void linksAreNeverWrittenThrough();
     void baseFilesArePrivate();
     void replacedBaseIsKept();
+    void dailyBackups();
+    void backupLimit_data();
+    void backupLimit();
+    void backupReadsBackIdentical();
 };
 
 void TestPatientBase::workedExampleByteForByte()
@@ -618,6 +622,131 @@ void TestPatientBase::replacedBaseIsKept()
     QVERIFY(QDir().rename(cards, tmp.filePath(QStringLiteral("set aside"))));
     QVERIFY(QDir().rename(a.backup, cards));
     QCOMPARE(snapshot(cards), first);
+}
+
+// One archive a day beside the card folder: a second backup that day replaces
+// it with the base as it is now, the next day adds one.
+void TestPatientBase::dailyBackups()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    writeFiles(cards, {{QStringLiteral("111111111.ini"), "first"}});
+    const QString backups = DefaultBackupFolder(cards + u'/');
+    QCOMPARE(backups, tmp.filePath(QStringLiteral("Backups")));
+    RecordingSink sink;
+    const QDate day(2026, 3, 5);
+    BaseBackupResult r = BackupBase(cards, backups, DefaultBackupKeep, day);
+    QVERIFY(r.ok());
+    QCOMPARE(r.archive, backups + QStringLiteral("/base-2026-03-05.dbp"));
+    QVERIFY(sink.texts().isEmpty());  // no success box for a backup made on the way
+#ifndef Q_OS_WIN
+    QCOMPARE(int(QFileInfo(backups).permissions()) & 0x7077, 0x7000);
+#endif
+    writeFile(cards + QStringLiteral("/111111111.ini"), "changed");
+    QVERIFY(BackupBase(cards, backups, DefaultBackupKeep, day).ok());
+    QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList{QStringLiteral("base-2026-03-05.dbp")});
+    const BaseArchive a = ReadBaseArchive(readAll(r.archive));
+    QCOMPARE(a.entries.at(0).contents.toByteArray(), QByteArray("changed"));
+    r = BackupBase(cards, backups, DefaultBackupKeep, day.addDays(1));
+    QVERIFY(r.ok() && r.removed.isEmpty());
+    QCOMPARE(QDir(backups).entryList(QDir::Files),
+             (QStringList{QStringLiteral("base-2026-03-05.dbp"), QStringLiteral("base-2026-03-06.dbp")}));
+
+    // The scheduled task's command: the same archive, its path on stdout.
+    QString out, err;
+    QCOMPARE(runDatatool({QStringLiteral("backup-base"), cards}, &out, &err), 0);
+    const QString today = backups + u'/' + BackupFileName(QDate::currentDate());
+    QCOMPARE(out, today + u'\n');
+    QCOMPARE(ReadBaseArchive(readAll(today)).format, BaseFormat::Ok);
+    const QString elsewhere = tmp.filePath(QStringLiteral("elsewhere"));
+    QCOMPARE(runDatatool({QStringLiteral("backup-base"), cards, elsewhere, QStringLiteral("--keep"), QStringLiteral("2")},
+                         &out, &err),
+             0);
+    QVERIFY(QFileInfo::exists(elsewhere + u'/' + BackupFileName(QDate::currentDate())));
+
+    // Refused, and nothing deleted: an empty base (an unmounted share looks
+    // like one), a backup folder inside the card folder.
+    const QString empty = tmp.filePath(QStringLiteral("empty/Carts2"));
+    QVERIFY(QDir().mkpath(empty));
+    QCOMPARE(runDatatool({QStringLiteral("backup-base"), empty, backups, QStringLiteral("--keep"), QStringLiteral("1")},
+                         &out, &err),
+             1);
+    QCOMPARE(runDatatool({QStringLiteral("backup-base"), cards, cards + QStringLiteral("/old")}, &out, &err), 1);
+    QVERIFY(!QFileInfo::exists(cards + QStringLiteral("/old")));
+    QStringList kept{QStringLiteral("base-2026-03-05.dbp"), QStringLiteral("base-2026-03-06.dbp"),
+                     BackupFileName(QDate::currentDate())};
+    kept.removeDuplicates();
+    kept.sort();
+    QCOMPARE(QDir(backups).entryList(QDir::Files, QDir::Name), kept);
+}
+
+// The newest archives by date stay; files of other names are never touched.
+void TestPatientBase::backupLimit_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QStringList>("left");
+    const QStringList others{QStringLiteral("base-2026-03-01.dbp.tmp"), QStringLiteral("base-copy.dbp"),
+                             QStringLiteral("notes.txt")};
+    QTest::newRow("keep 3") << 3
+                            << QStringList{QStringLiteral("base-2026-02-28.dbp"), QStringLiteral("base-2026-03-04.dbp"),
+                                           QStringLiteral("base-2026-03-05.dbp")} + others;
+    QTest::newRow("keep 1") << 1 << QStringList{QStringLiteral("base-2026-03-05.dbp")} + others;
+    QTest::newRow("keep 0 keeps today's") << 0 << QStringList{QStringLiteral("base-2026-03-05.dbp")} + others;
+    QTest::newRow("under the limit") << 30
+                                     << QStringList{QStringLiteral("base-2025-12-31.dbp"), QStringLiteral("base-2026-01-15.dbp"),
+                                                    QStringLiteral("base-2026-02-28.dbp"), QStringLiteral("base-2026-03-04.dbp"),
+                                                    QStringLiteral("base-2026-03-05.dbp")} + others;
+    // A clock set wrong once left archives "from the future": today's stays all the same.
+    QTest::newRow("future archives") << -1
+                                     << QStringList{QStringLiteral("base-2026-03-05.dbp"), QStringLiteral("base-2027-01-01.dbp")}
+                                            + others;
+}
+
+void TestPatientBase::backupLimit()
+{
+    QFETCH(int, keep);
+    QFETCH(QStringList, left);
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    writeFiles(cards, {{QStringLiteral("111111111.ini"), "card"}});
+    const QString backups = tmp.filePath(QStringLiteral("Backups"));
+    Files old{{QStringLiteral("base-2026-02-28.dbp"), "a"}, {QStringLiteral("base-2026-01-15.dbp"), "b"},
+              {QStringLiteral("base-2025-12-31.dbp"), "c"}, {QStringLiteral("base-2026-03-04.dbp"), "d"},
+              {QStringLiteral("base-2026-03-01.dbp.tmp"), "e"}, {QStringLiteral("base-copy.dbp"), "f"},
+              {QStringLiteral("notes.txt"), "g"}};
+    if (keep < 0) {
+        old.insert(QStringLiteral("base-2027-01-01.dbp"), "future");
+        keep = 2;
+    }
+    writeFiles(backups, old);
+    RecordingSink sink;
+    const BaseBackupResult r = BackupBase(cards, backups, keep, QDate(2026, 3, 5));
+    QVERIFY(r.ok());
+    left.sort();
+    QCOMPARE(QDir(backups).entryList(QDir::Files, QDir::Name), left);
+    QCOMPARE(r.removed.size(), old.size() + 1 - left.size());
+}
+
+// Restoring a backup (a full replacement) gives back the base byte for byte.
+void TestPatientBase::backupReadsBackIdentical()
+{
+    QTemporaryDir tmp;
+    QString out, err;
+    QVERIFY2(runDatatool({QStringLiteral("build-demo"), tmp.path()}, &out, &err) == 0, qPrintable(err));
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    const Files base = snapshot(cards);
+    RecordingSink sink;
+    const BaseBackupResult r = BackupBase(cards, DefaultBackupFolder(cards), DefaultBackupKeep, QDate(2026, 3, 5));
+    QVERIFY(r.ok());
+    const BaseArchive archive = ReadBaseArchive(readAll(r.archive));
+    QVERIFY(archive.checked);
+    QCOMPARE(int(archive.entries.size()), base.size());
+    const QString restored = tmp.filePath(QStringLiteral("restored/Carts2"));
+    writeFiles(restored, {{QStringLiteral("999999999.ini"), "later card"}});
+    BaseImportOptions options;
+    options.DeleteAllFirst = true;
+    QVERIFY(ImportBase(restored, r.archive, options).ok());
+    QCOMPARE(snapshot(restored), base);
 }
 
 QTEST_GUILESS_MAIN(TestPatientBase)

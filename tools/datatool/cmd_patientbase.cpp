@@ -6,6 +6,9 @@
 
 #include "common/model/messages.h"
 
+#include <QDate>
+#include <QFileInfo>
+
 namespace {
 
 // Information goes to standard output, everything else to standard error.
@@ -56,6 +59,42 @@ int importBase(const QStringList &args)
     return r.ok() ? 0 : 1;
 }
 
+// The day's archive of a base, for a scheduled task on the machine that holds it.
+int backupBase(const QStringList &args)
+{
+    int keep = DefaultBackupKeep;
+    QStringList paths;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--keep" && i + 1 < args.size()) {
+            bool ok = false;
+            keep = args[++i].toInt(&ok);
+            if (!ok || keep < 1) {
+                PrintErr(QStringLiteral("--keep needs a number of at least 1\n"));
+                return 1;
+            }
+        } else {
+            paths << args[i];
+        }
+    }
+    if (paths.isEmpty() || paths.size() > 2) {
+        PrintErr(QStringLiteral("usage: datatool backup-base CARDDIR [OUTDIR] [--keep N]\n"));
+        return 1;
+    }
+    if (!QFileInfo(paths[0]).isDir()) {
+        PrintErr(QStringLiteral("no card folder \"") + paths[0] + QStringLiteral("\"\n"));
+        return 1;
+    }
+    const QString outDir = paths.size() > 1 ? paths[1] : DefaultBackupFolder(paths[0]);
+    ConsoleSink sink;
+    const BaseBackupResult r = BackupBase(paths[0], outDir, keep, QDate::currentDate());
+    if (!r.ok())
+        return 1;
+    PrintOut(r.archive + u'\n');
+    for (const QString &removed : r.removed)
+        PrintOut(QStringLiteral("removed ") + removed + u'\n');
+    return 0;
+}
+
 } // namespace
 
 DATATOOL_REGISTER(DatatoolCommand{QStringLiteral("export-base"),
@@ -65,3 +104,8 @@ DATATOOL_REGISTER(DatatoolCommand{
     QStringLiteral("import-base"),
     QStringLiteral("import-base CARDDIR IN.dbp [--delete-all] [--keep-existing]  (unpack a patient base file)"),
     importBase})
+DATATOOL_REGISTER(DatatoolCommand{
+    QStringLiteral("backup-base"),
+    QStringLiteral("backup-base CARDDIR [OUTDIR] [--keep N]  (the day's base-yyyy-MM-dd.dbp in OUTDIR, default Backups/ "
+                   "beside CARDDIR; keeps the newest N, default 30)"),
+    backupBase})
