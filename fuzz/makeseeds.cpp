@@ -114,6 +114,7 @@ int main(int argc, char **argv)
         seed("inifile", cardFiles[i], card);
         seed("cardfile", base, joined({card, receptions, categories}));
         seed("receptionfile", base + QStringLiteral(".dat"), receptions);
+        seed("treatmentcourse", base + QStringLiteral(".dat"), receptions);
         baseFiles.emplace_back(cardFiles[i].toLatin1(), card);
         if (i < 3 && !receptions.isEmpty())
             baseFiles.emplace_back((base + QStringLiteral(".dat")).toLatin1(), receptions);

@@ -65,7 +65,14 @@ QString ReceptionFileReader::decode(const char *data, qsizetype size) const
 {
     if (size <= 0)
         return QString();
-    return m_utf8 ? QString::fromUtf8(data, size) : Cp1251::decode(data, size);
+    if (!m_utf8)
+        return Cp1251::decode(data, size);
+    // QString::fromUtf8 drops a byte-order mark at the start of what it is
+    // given; inside the file such a mark is a character of the line, and
+    // dropping it could make "###" of a line that was not one.
+    if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(data + 3, size - 3);
+    return QString::fromUtf8(data, size);
 }
 
 void ReceptionFileReader::feed(QByteArrayView bytes)

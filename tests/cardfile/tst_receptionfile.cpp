@@ -212,6 +212,9 @@ private slots:
         QTest::newRow("a long date in UTF-8 is cut by characters")
             << "\xEF\xBB\xBF" + QStringLiteral("###\r\nDATE=01.02.2024 г.\r\nTYPE=Ж\r\n").toUtf8()
             << QStringLiteral("01.02.2024||Ж|R|||");
+        // Only the first mark is the file's; a second one belongs to the line.
+        QTest::newRow("a second mark starts no visit")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF###\r\nDATE=01.02.2024\r\n\xF1\xE0\xEB") << QString();
     }
 
     void utf8FileWithMark()
@@ -234,6 +237,11 @@ private slots:
         QVERIFY(saved.startsWith("DATA\r\n"));
         if (!expected.isEmpty())
             QVERIFY(saved.contains(cp(expected.section(u'|', 4, 4))));
+        // What was saved reads back as the same visits and saves the same.
+        TCartItem again;
+        ParseReceptions(saved, again);
+        QCOMPARE(again.Count(), whole.Count());
+        QCOMPARE(SerializeReceptions(again), saved);
     }
 
     void readingRules()

@@ -338,6 +338,16 @@ bool buildDemoCards(const QString &demoDir, const QString &outDir, QString *erro
     return true;
 }
 
+// "<dir>/Carts2", or empty after saying that the folder is missing.
+QString existingCardFolder(const QString &dir)
+{
+    const QString folder = dir + QStringLiteral("/Carts2");
+    if (QFileInfo(folder).isDir())
+        return folder;
+    PrintErr(QStringLiteral("datatool: no card folder \"") + folder + QStringLiteral("\"\n"));
+    return QString();
+}
+
 // datatool cards PROGRAMDIR: the categories of a program folder and their cards.
 int listCards(const QStringList &args)
 {
@@ -346,11 +356,9 @@ int listCards(const QStringList &args)
         return 1;
     }
     const QString dir = args[0];
-    const QString folder = dir + QStringLiteral("/Carts2");
-    if (!QFileInfo(folder).isDir()) {
-        PrintErr(QStringLiteral("datatool: no card folder \"") + folder + QStringLiteral("\"\n"));
+    const QString folder = existingCardFolder(dir);
+    if (folder.isEmpty())
         return 1;
-    }
     const QStringList categories = LoadCategories(dir + QStringLiteral("/rubrica.cat"));
     for (const QString &category : categories) {
         CardList list;
@@ -378,11 +386,9 @@ int courseOfCard(const QStringList &args)
         return 1;
     }
     const QString dir = args[0];
-    const QString folder = dir + QStringLiteral("/Carts2");
-    if (!QFileInfo(folder).isDir()) {
-        PrintErr(QStringLiteral("datatool: no card folder \"") + folder + QStringLiteral("\"\n"));
+    const QString folder = existingCardFolder(dir);
+    if (folder.isEmpty())
         return 1;
-    }
     // The card by its file name (with or without ".ini"), its number or its patient's name.
     const QString name = args[1];
     const QStringList categories = LoadCategories(dir + QStringLiteral("/rubrica.cat"));

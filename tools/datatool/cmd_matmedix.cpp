@@ -5,24 +5,37 @@
 
 namespace {
 
-int articleCommand(const QStringList &args)
+// Checks the two arguments and opens the book; otherwise says why and gives
+// the exit code (2 for a wrong call, 1 for a book that cannot be read).
+bool openBook(const QStringList &args, const QString &usage, TMateriaBook &book, int *exitCode)
 {
     if (args.size() != 2) {
-        PrintErr(QStringLiteral("usage: datatool book-article BOOKFILE NAME\n"));
-        return 2;
+        PrintErr(QStringLiteral("usage: datatool ") + usage + u'\n');
+        *exitCode = 2;
+        return false;
     }
-    TMateriaBook book;
     QString error;
     if (!book.Open(args[0], &error)) {
         PrintErr(QStringLiteral("no such file: ") + args[0] + u'\n');
-        return 1;
+        *exitCode = 1;
+        return false;
     }
+    return true;
+}
+
+int articleCommand(const QStringList &args)
+{
+    TMateriaBook book;
+    int code = 0;
+    if (!openBook(args, QStringLiteral("book-article BOOKFILE NAME"), book, &code))
+        return code;
     const int entry = book.FindName(args[1]);
     if (entry < 0) {
         PrintErr(QStringLiteral("no entry \"") + args[1] + QStringLiteral("\" in ") + args[0] + u'\n');
         return 1;
     }
     QString text;
+    QString error;
     if (!book.ArticleText(entry, &text, &error)) {
         PrintErr(book.EntryName(entry) + QStringLiteral(": ") + error + u'\n');
         return 1;
@@ -38,16 +51,10 @@ int articleCommand(const QStringList &args)
 
 int searchCommand(const QStringList &args)
 {
-    if (args.size() != 2) {
-        PrintErr(QStringLiteral("usage: datatool book-search BOOKFILE QUERY\n"));
-        return 2;
-    }
     TMateriaBook book;
-    QString error;
-    if (!book.Open(args[0], &error)) {
-        PrintErr(QStringLiteral("no such file: ") + args[0] + u'\n');
-        return 1;
-    }
+    int code = 0;
+    if (!openBook(args, QStringLiteral("book-search BOOKFILE QUERY"), book, &code))
+        return code;
     for (int entry : book.Search(args[1]))
         PrintOut(book.EntryName(entry) + u'\n');
     return 0;

@@ -1,0 +1,93 @@
+// The course of treatment drawn from a visit file: whatever the visits hold,
+// the course is built, sorted and drawn without a crash, and what it says
+// stays within itself (every cell and prescription points at a visit it has,
+// cells in date order, the counts agree).
+#include "fuzzsupport.h"
+
+#include "cardfile/model/coursepainter.h"
+#include "cardfile/model/receptionfile.h"
+#include "cardfile/model/treatmentcourse.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok, int line)
+{
+    if (!ok) {
+        std::fprintf(stderr, "check failed at line %d\n", line);
+        std::abort();
+    }
+}
+#define check(ok) check(ok, __LINE__)
+
+void checkCourse(const TTreatmentCourse &course, size_t entries)
+{
+    const qsizetype visits = course.Visits().size();
+    check(size_t(visits) <= entries);
+    for (const TTreatmentCourse::Visit &v : course.Visits())
+        check(v.Entry >= 0 && size_t(v.Entry) < entries);
+    for (const TTreatmentCourse::Prescription &p : course.Prescriptions()) {
+        check(p.Visit >= 0 && p.Visit < visits);
+        check(p.Colour >= 0 && p.Colour < qMax(1, course.RemedyCount()));
+        check(!p.Until.isValid() || !p.Date.isValid() || p.Until >= p.Date);
+    }
+    int cells = 0;
+    for (const TTreatmentCourse::Row &r : course.Rows()) {
+        cells += int(r.Cells.size());
+        for (qsizetype i = 0; i < r.Cells.size(); ++i) {
+            const TTreatmentCourse::Cell &c = r.Cells[i];
+            check(c.Visit >= -1 && c.Visit < visits);
+            check(c.From >= 0 && c.From < TTreatmentCourse::SourceCount);
+            check(i == 0 || !c.Date.isValid() || !r.Cells[i - 1].Date.isValid() || r.Cells[i - 1].Date <= c.Date);
+        }
+    }
+    check(cells == course.CellCount());
+    check(course.TextLines().size() == course.CellCount());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Fuzz::init(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    TCartItem card;
+    ParseReceptions(Fuzz::input(data, size), card);
+    std::vector<const TReceptionItem *> entries;
+    for (const auto &r : card.Receptions)
+        entries.push_back(r.get());
+    entries = TTreatmentCourse::EntriesByDay(std::move(entries));
+    check(entries.size() == card.Receptions.size());
+
+    TTreatmentCourse course;
+    course.Build(entries);
+    checkCourse(course, entries.size());
+    const int cells = course.CellCount();
+    course.Sort(TTreatmentCourse::Order::FirstAppearance);
+    check(course.CellCount() == cells);
+    course.Sort(TTreatmentCourse::Order::Sections);
+    checkCourse(course, entries.size());
+
+    // Drawn on a page of bounded size, however long the course.
+    TCoursePainter painter(course, QStringLiteral("Курс"), QFont(QStringLiteral("DejaVu Sans"), 8));
+    painter.SetToday(QDate(2025, 6, 1));
+    QImage page(600, qBound(200, painter.PreferredHeight(600), 1200), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        painter.Paint(p, page.rect());
+    }
+    for (int y = 0; y < page.height(); y += 37)
+        painter.ToolTipAt(QPoint((y * 7) % page.width(), y));
+    return 0;
+}
