@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QThread>
 
+#include <cstdlib>
 #include <limits>
+#include <set>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -129,6 +132,42 @@ Verdict judge(const TCardLockOwner &lock, const QString &path, const QDateTime &
     if (!lock.since.isValid() || lock.since.secsTo(now) > qint64(TCardLock::StaleHours) * 3600)
         return Verdict::Breakable;
     return Verdict::Held;
+}
+
+// The locks this process holds, so that a program ending at once (its own
+// std::quick_exit, with no destructors run) still lets its cards go.
+QMutex &heldLocksMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::set<TCardLock *> &heldLocks()
+{
+    static std::set<TCardLock *> *locks = new std::set<TCardLock *>;  // outlives static destruction
+    return *locks;
+}
+
+void releaseHeldLocks()
+{
+    std::set<TCardLock *> locks;
+    {
+        QMutexLocker guard(&heldLocksMutex());
+        locks.swap(heldLocks());
+    }
+    for (TCardLock *lock : locks)
+        lock->release();
+}
+
+void registerHeld(TCardLock *lock, bool held)
+{
+    QMutexLocker guard(&heldLocksMutex());
+    static const bool hooked = std::at_quick_exit(releaseHeldLocks) == 0;
+    Q_UNUSED(hooked);
+    if (held)
+        heldLocks().insert(lock);
+    else
+        heldLocks().erase(lock);
 }
 
 } // namespace
@@ -266,6 +305,7 @@ CardLockState TCardLock::tryAcquire()
             }
             m_token = me.token;
             m_held = true;
+            registerHeld(this, true);
             return CardLockState::Acquired;
         }
         bool exists = false;
@@ -317,6 +357,7 @@ void TCardLock::release()
     if (!m_held)
         return;
     m_held = false;
+    registerHeld(this, false);
     bool exists = false;
     const QByteArray bytes = readSmall(m_path, &exists);
     // Broken and taken by another workplace since: theirs now.

@@ -60,7 +60,8 @@ public:
     // by acquire() (only if it is still that one) and takes it.
     CardLockState breakAndAcquire();
     // Removes the lock if it is still ours; a lock broken and taken by another
-    // workplace since is left to it.
+    // workplace since is left to it. Locks still held when the program ends
+    // through std::quick_exit are released on the way out.
     void release();
 
     bool held() const { return m_held; }

@@ -44,11 +44,13 @@ bool smokeTest()
     return qEnvironmentVariableIsSet("SUITE_SMOKE_TEST");
 }
 
+// Ends at once, without saving or closing windows; what registered with
+// std::at_quick_exit (the locks on the cards being edited) is let go first.
 [[noreturn]] void endNow(int code)
 {
     std::fflush(stdout);
     std::fflush(stderr);
-    std::_Exit(code);
+    std::quick_exit(code);
 }
 
 int startProgram(QApplication &app, const TProgramStart &start);

@@ -102,6 +102,8 @@ int lockerLoop(const QString &path)
             lock.release(), say("released\n");
         else if (command == "quit")
             break;
+        else if (command == "exit-now")
+            std::quick_exit(0);  // as the program ends at its eight-hour limit
     }
     return 0;
 }
@@ -150,9 +152,9 @@ public:
         m_process.write(QByteArray(command) + '\n');
         return line();
     }
-    bool quit()
+    bool quit(const char *command = "quit")
     {
-        m_process.write("quit\n");
+        m_process.write(QByteArray(command) + '\n');
         return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
     }
     qint64 pid() const { return m_process.processId(); }
@@ -420,7 +422,10 @@ private slots:
         QCOMPARE(ParseLockFile(readAll(path)).pid, b.pid());
         QVERIFY(b.quit());
         QVERIFY(!QFileInfo::exists(path));
-        QVERIFY(a.quit());
+        // Ending at once (the eight-hour limit) runs no destructor, yet lets go.
+        QCOMPARE(a.send("retry"), QStringLiteral("Acquired"));
+        QVERIFY(a.quit("exit-now"));
+        QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
