@@ -48,29 +48,45 @@
 
 namespace {
 
+enum class EditAccess { Locked, ReadOnly, None };
+
 // A base may be shared by several workplaces: a card is edited under its
-// lock. False, with the user told why, when another workplace has it.
-bool lockForEditing(TCardLock &lock, const TCartItem &card)
+// lock. When another workplace has it the user is told who; with
+// offerReadOnly the card may then be opened for viewing instead.
+EditAccess lockForEditing(TCardLock &lock, const TCartItem &card, bool offerReadOnly)
 {
     switch (lock.acquire(TCardLock::LockPath(CardFolder(), card.FileName))) {
-    case CardLockState::Acquired: return true;
+    case CardLockState::Acquired: return EditAccess::Locked;
     case CardLockState::Held: break;
     case CardLockState::Breakable:
         // Another computer's lock can be judged only by its age.
         if (AskConfirm(CardLockHeldText(lock.owner()) + QStringLiteral("\rСнять блокировку и открыть карту для изменения?"),
                        MB_Yes | MB_No, MB_No)
-            != MB_Yes)
-            return false;
-        if (lock.breakAndAcquire() == CardLockState::Acquired)
-            return true;
+            == MB_Yes) {
+            if (lock.breakAndAcquire() == CardLockState::Acquired)
+                return EditAccess::Locked;
+        } else if (offerReadOnly) {
+            return AskConfirm(QStringLiteral("Открыть карту только для просмотра?"), MB_Yes | MB_No, MB_Yes) == MB_Yes
+                       ? EditAccess::ReadOnly
+                       : EditAccess::None;
+        } else {
+            return EditAccess::None;
+        }
         break;
     case CardLockState::Failed:
         ShowError(QStringLiteral("Редактирование файла"),
                   QStringLiteral("Не удалось заблокировать карту для изменения.\r") + lock.error());
-        return false;
+        return EditAccess::None;
     }
-    ShowWarning(CardLockHeldText(lock.owner()));
-    return false;
+    if (!offerReadOnly) {
+        ShowWarning(CardLockHeldText(lock.owner()));
+        return EditAccess::None;
+    }
+    return AskConfirm(CardLockHeldText(lock.owner()) + QStringLiteral("\rОткрыть карту только для просмотра?"),
+                      MB_Yes | MB_No, MB_Yes)
+                   == MB_Yes
+               ? EditAccess::ReadOnly
+               : EditAccess::None;
 }
 
 QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint,
@@ -662,8 +678,11 @@ void TFormMainRep::ACT_EDITExecute()
     if (!card)
         return;
     TCardLock lock;
-    if (!lockForEditing(lock, *card))
-        return;
+    switch (lockForEditing(lock, *card, true)) {
+    case EditAccess::Locked: break;
+    case EditAccess::ReadOnly: ShowCardReadOnly(*card); return;
+    case EditAccess::None: return;
+    }
     TFormMedCart2 form(this);
     form.ShowCard(*card);
     if (ExecDialog(&form) != QDialog::Accepted)
@@ -678,6 +697,22 @@ void TFormMainRep::ACT_EDITExecute()
     SelectCardRow(m_cards->rowOf(card));
 }
 
+void TFormMainRep::ShowCardReadOnly(const TCartItem &card)
+{
+    // As it is on disk now: the other workplace may have saved since the list was read.
+    TCartItem current;
+    current.FileName = card.FileName;
+    if (!LoadCard(current)) {
+        ShowError(QString(), QStringLiteral("Ошибка чтения файла карты: \"") + CardFolder() + u'/' + card.FileName +
+                                 QStringLiteral("\".\rВозможно, карта удалена на другом рабочем месте."));
+        return;
+    }
+    TFormMedCart2 form(this);
+    form.SetReadOnly();
+    form.ShowCard(current);
+    ExecDialog(&form);  // read-only: nothing is saved
+}
+
 void TFormMainRep::ACT_DELETEExecute()
 {
     const int row = SelectedCardRow();
@@ -686,7 +721,7 @@ void TFormMainRep::ACT_DELETEExecute()
         return;
     // Not from under another workplace's open card window: its save would bring the card back.
     TCardLock lock;
-    if (!lockForEditing(lock, *card) || !ConfirmDeleteFn()(card->Fio))
+    if (lockForEditing(lock, *card, false) != EditAccess::Locked || !ConfirmDeleteFn()(card->Fio))
         return;
     if (!DeleteCard(*card))
         return;

@@ -71,6 +71,9 @@ public:
 
     void ACT_NEWExecute();
     void ACT_EDITExecute();
+    // The card window, read-only, on the card as it is on disk now (for a
+    // card another workplace is editing).
+    void ShowCardReadOnly(const TCartItem &card);
     void ACT_DELETEExecute();
     void ACT_FIND_CARTExecute();
     void ACT_MOVEExecute();
