@@ -138,6 +138,7 @@ private slots:
     void readOnlyVisit();
     void editedCardIsLocked();
     void readOnlyCardWindow();
+    void listFollowsTheFolder();
     void baseElsewhereIsNeverMade();
     void questioningEditor();
     void analysisWindow();
@@ -1836,6 +1837,85 @@ void TestCardfileWindows::readOnlyCardWindow()
     QCOMPARE(m_sink->entries.size(), 2);
     QVERIFY(m_sink->entries[1].text.endsWith(u"Возможно, карта удалена на другом рабочем месте."_s));
     QVERIFY(QFile::remove(lockPath));
+}
+
+// Cards written by another workplace show up by themselves (not under an
+// open window) and with "Обновить"; the selection and the day stay.
+void TestCardfileWindows::listFollowsTheFolder()
+{
+    m_main->SelectCardRow(m_main->Cards()->rowOfFileName(m_main->Cards()->cardAt(2)->FileName));
+    const QString selected = m_main->SelectedCard()->FileName;
+    const QDate day(2026, 11, 20);
+    m_main->SetCalendarDate(day);
+    QVERIFY(m_main->WatchedPaths().contains(m_folder));
+    QVERIFY(m_main->WatchedPaths().contains(CategoryFile()));
+    QCOMPARE(m_main->ACT_REFRESH->shortcut(), QKeySequence(Qt::Key_F5));
+
+    // Our own writes are no news: the list is not read again for them.
+    {
+        DialogScript script;
+        script.then([](QDialog *d) {
+            static_cast<TFormMedCart2 *>(d)->EHomeAddr->setText(u"Липовая, 3"_s);
+            return int(QDialog::Accepted);
+        });
+        m_main->ACT_EDITExecute();
+    }
+    QSignalSpy reset(m_main->Cards(), &QAbstractItemModel::modelReset);
+    QTest::qWait(3 * TFormMainRep::RefreshDelayMs);
+    QCOMPARE(m_main->SelectedCard()->HomeAddr, u"Липовая, 3"_s);
+    QCOMPARE(reset.size(), 0);
+
+    makeCard(u"Андреев Олег"_s, u"Взрослые"_s, u"6"_s);
+    QTRY_COMPARE(m_main->Cards()->rowCount(), 5);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
+    QCOMPARE(m_main->CalendarDate(), day);
+
+    // A new category, and an appointment of the day for a card of the list.
+    QVERIFY(SaveCategories({u"<нет>"_s, u"Дети"_s, u"Взрослые"_s, u"Пожилые"_s}));
+    TCartItem booked;
+    booked.FileName = m_main->Cards()->cardAt(0)->FileName;
+    QVERIFY(LoadCard(booked, m_folder));
+    auto plan = std::make_unique<TReceptionItem>();
+    InitReception(&booked, *plan);
+    plan->Planned = true;
+    plan->Date = day.toString(u"dd.MM.yyyy"_s);
+    plan->Time = u"10:00"_s;
+    booked.append(std::move(plan));
+    QVERIFY(SaveReceptions(booked, m_folder));
+    QTRY_COMPARE(m_main->DayList()->rowCount(), 1);
+    QTRY_COMPARE(m_main->Categories().size(), 4);
+    QCOMPARE(m_main->ComboCategory->count(), 4);
+    QCOMPARE(m_main->CurrentCategory(), u"Взрослые"_s);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
+
+    // Under a modal window nothing is reloaded (it may hold a card of the
+    // list); once it closes the change is read.
+    QDialog modal(m_main);
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QApplication::activeModalWidget() == &modal);
+    const TCartItem *held = m_main->SelectedCard();
+    makeCard(u"Борисов Глеб"_s, u"Взрослые"_s, u"7"_s);
+    QTest::qWait(3 * TFormMainRep::RefreshDelayMs);
+    QCOMPARE(m_main->Cards()->rowCount(), 5);
+    QCOMPARE(m_main->SelectedCard(), held);
+    modal.hide();
+    QTRY_COMPARE(m_main->Cards()->rowCount(), 6);
+
+    // "Обновить" for a share that reports nothing: the watcher is not waited for.
+    m_main->SelectEntryRow(0);
+    const QString bookedFile = m_main->SelectedEntry()->Owner->FileName;
+    QString gone;
+    for (int row = 0; row < m_main->Cards()->rowCount() && gone.isEmpty(); ++row)
+        if (const QString name = m_main->Cards()->cardAt(row)->FileName; name != selected && name != bookedFile)
+            gone = name;
+    QVERIFY(QFile::remove(m_folder + u'/' + gone));
+    m_main->ACT_REFRESH->trigger();
+    QCOMPARE(m_main->Cards()->rowCount(), 5);
+    QCOMPARE(m_main->Cards()->rowOfFileName(gone), -1);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
+    QVERIFY(m_main->SelectedEntry());
+    QCOMPARE(m_main->SelectedEntry()->Owner->FileName, bookedFile);
 }
 
 // The main window makes a missing card folder in the data folder, never one of
