@@ -664,6 +664,11 @@ void TFormMainRep::RefreshFromDisk()
     // it again loses nothing. What is selected is found again by its file.
     const TCartItem *selected = SelectedCard();
     const QString cardFile = selected ? selected->FileName : QString();
+    // Every selected row: "Категория" moves them all, and must not find fewer.
+    QStringList selectedFiles;
+    for (const QModelIndex &i : ListCarts->selectionModel()->selectedRows())
+        if (const TCartItem *c = m_cards->cardAt(i.row()))
+            selectedFiles << c->FileName;
     const TReceptionItem *entry = SelectedEntry();
     const QString entryFile = entry && entry->Owner ? entry->Owner->FileName : QString();
     const int entryIndex = entry && entry->Owner ? entry->Owner->indexOf(entry) : -1;
@@ -674,6 +679,10 @@ void TFormMainRep::RefreshFromDisk()
     fillCategoryCombo();
     LoadCards();
     SelectCardRow(m_cards->rowOfFileName(cardFile));
+    for (const QString &file : std::as_const(selectedFiles))
+        if (const int row = m_cards->rowOfFileName(file); row >= 0 && file != cardFile)
+            ListCarts->selectionModel()->select(m_cards->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const TReceptionItem *again = nullptr;
     if (const TCartItem *owner = m_cards->cardAt(m_cards->rowOfFileName(entryFile));
         owner && entryIndex >= 0 && entryIndex < owner->Count())

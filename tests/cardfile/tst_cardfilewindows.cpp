@@ -1865,9 +1865,26 @@ void TestCardfileWindows::listFollowsTheFolder()
     QCOMPARE(m_main->SelectedCard()->HomeAddr, u"Липовая, 3"_s);
     QCOMPARE(reset.size(), 0);
 
+    // Two more rows selected, for "Категория": all three stay selected.
+    const QStringList alsoSelected{m_main->Cards()->cardAt(0)->FileName, m_main->Cards()->cardAt(3)->FileName};
+    for (int row : {0, 3})
+        m_main->ListCarts->selectionModel()->select(m_main->Cards()->index(row, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto selectedFiles = [&] {
+        QStringList files;
+        for (const QModelIndex &i : m_main->ListCarts->selectionModel()->selectedRows())
+            files << m_main->Cards()->cardAt(i.row())->FileName;
+        files.sort();
+        return files;
+    };
+    QStringList three = alsoSelected + QStringList{selected};
+    three.sort();
+    QCOMPARE(selectedFiles(), three);
+
     makeCard(u"Андреев Олег"_s, u"Взрослые"_s, u"6"_s);
     QTRY_COMPARE(m_main->Cards()->rowCount(), 5);
     QCOMPARE(m_main->SelectedCard()->FileName, selected);
+    QCOMPARE(selectedFiles(), three);
     QCOMPARE(m_main->CalendarDate(), day);
 
     // A new category, and an appointment of the day for a card of the list.
