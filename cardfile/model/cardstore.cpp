@@ -1,5 +1,6 @@
 #include "cardstore.h"
 
+#include "cardfile/model/cardlock.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/receptionfile.h"
 
@@ -48,6 +49,17 @@ void showUpdateError()
               QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
 }
 
+// The eight keys of a loaded card file, then the receptions.
+void readCard(const IniFile &ini, const QString &folder, TCartItem &card, const TReceptionItem &fresh)
+{
+    for (const CardKey &k : kCardKeys)
+        card.*(k.field) = ini.readString(kSection, QString::fromUtf16(k.key));
+    // A missing reception file simply fails to open: the card has no receptions.
+    const QString dat = siblingPath(folder, card, u".dat");
+    if (!ReadReceptionFile(dat, card, fresh) && QFileInfo::exists(dat))
+        card.ReceptionsUnreadable = true;
+}
+
 } // namespace
 
 QString ReceptionsUnreadableText(const QString &path)
@@ -91,14 +103,27 @@ void LoadCards(CardList &list, const QString &category, const QStringList &categ
             continue;
         auto card = std::make_unique<TCartItem>();
         card->FileName = name;
-        for (const CardKey &k : kCardKeys)
-            (*card).*(k.field) = ini.readString(kSection, QString::fromUtf16(k.key));
-        // A missing reception file simply fails to open: the card has no receptions.
-        const QString dat = siblingPath(folder, *card, u".dat");
-        if (!ReadReceptionFile(dat, *card, fresh) && QFileInfo::exists(dat))
-            card->ReceptionsUnreadable = true;
+        readCard(ini, folder, *card, fresh);
         list.push_back(std::move(card));
     }
+}
+
+bool LoadCard(TCartItem &card, const QString &folder)
+{
+    const QString name = card.FileName;
+    ClearCard(card);
+    card.FileName = name;
+    card.ReceptionsUnreadable = false;
+    const QString path = filePath(folder, card.FileName);
+    IniFile ini;
+    ini.setPath(path);
+    // A missing file would read as an empty card.
+    if (card.FileName.isEmpty() || !QFileInfo(path).isFile() || !ini.load())
+        return false;
+    TReceptionItem fresh;
+    InitReception(nullptr, fresh);
+    readCard(ini, folder, card, fresh);
+    return true;
 }
 
 bool LoadReceptions(TCartItem &card, const QString &folder)
@@ -237,11 +262,39 @@ bool MoveCard(const TCartItem &card, const QString &category, const QString &fol
 int MoveCards(const std::vector<const TCartItem *> &cards, const QString &category, const QString &folder)
 {
     int moved = 0;
-    for (const TCartItem *card : cards)
-        moved += MoveCard(*card, category, folder) ? 1 : 0;
-    if (moved < static_cast<int>(cards.size()))
+    bool failed = false;
+    QStringList held;
+    for (const TCartItem *card : cards) {
+        // Each card under its own lock, for the one short write: a card window
+        // open elsewhere would put the old category back when it saves.
+        TCardLock lock;
+        switch (lock.acquire(TCardLock::LockPath(folder, card->FileName))) {
+        case CardLockState::Acquired:
+            if (MoveCard(*card, category, folder))
+                ++moved;
+            else
+                failed = true;
+            break;
+        case CardLockState::Held:
+        case CardLockState::Breakable:
+            // Not asked about card by card: an old lock is broken from the card window.
+            held << EscapedToDisplay(card->Fio) + QStringLiteral(" (") + lock.owner().host + QStringLiteral(", ") +
+                        lock.owner().user + u')';
+            break;
+        case CardLockState::Failed: failed = true; break;
+        }
+    }
+    if (failed)
         showUpdateError();
+    if (!held.isEmpty())
+        ShowWarning(CardsNotMovedText(held));
     return moved;
+}
+
+QString CardsNotMovedText(const QStringList &held)
+{
+    return QStringLiteral("Не перемещены карты, открытые для изменения на другом рабочем месте:\r") +
+           held.join(u'\r');
 }
 
 QStringList CardRowTexts(const TCartItem &card)

@@ -28,6 +28,10 @@ bool CreateCardFolder(const QString &folder = CardFolder());
 // categories counts as "<нет>". Cards come in file-name order.
 void LoadCards(CardList &list, const QString &category, const QStringList &categories,
                const QString &folder = CardFolder());
+// Reads one card afresh from "<folder>/<card.FileName>" (the eight keys and
+// the receptions; FileName stays). False when the card file is gone or
+// cannot be read.
+bool LoadCard(TCartItem &card, const QString &folder = CardFolder());
 // Replaces the card's receptions by those of "<name>.dat"; nothing happens when
 // the file does not exist. False when it exists but cannot be read.
 bool LoadReceptions(TCartItem &card, const QString &folder = CardFolder());
@@ -71,10 +75,13 @@ bool DeleteCard(const TCartItem &card, const QString &folder = CardFolder());
 // Rewrites only the INDEX key of the card file. False when the file is missing
 // or cannot be written.
 bool MoveCard(const TCartItem &card, const QString &category, const QString &folder = CardFolder());
-// Moves each card; when any fails, shows "Редактирование файла" once. Returns
-// how many were moved.
+// Moves each card under its lock; when any fails, shows "Редактирование файла"
+// once. Cards another workplace has locked are left where they are and named
+// in one warning (CardsNotMovedText) afterwards. Returns how many were moved.
 int MoveCards(const std::vector<const TCartItem *> &cards, const QString &category,
               const QString &folder = CardFolder());
+// The warning naming the cards left in place: "<name> (<host>, <user>)" each.
+QString CardsNotMovedText(const QStringList &held);
 
 // The texts of the card list's columns: Num, Fio, AlDiag, GomDiag, the last
 // three with "\n" shown as " | ".

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,34 +44,51 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
+enum class EditAccess { Locked, ReadOnly, None };
+
 // A base may be shared by several workplaces: a card is edited under its
-// lock. False, with the user told why, when another workplace has it.
-bool lockForEditing(TCardLock &lock, const TCartItem &card)
+// lock. When another workplace has it the user is told who; with
+// offerReadOnly the card may then be opened for viewing instead.
+EditAccess lockForEditing(TCardLock &lock, const TCartItem &card, bool offerReadOnly)
 {
     switch (lock.acquire(TCardLock::LockPath(CardFolder(), card.FileName))) {
-    case CardLockState::Acquired: return true;
+    case CardLockState::Acquired: return EditAccess::Locked;
     case CardLockState::Held: break;
     case CardLockState::Breakable:
         // Another computer's lock can be judged only by its age.
         if (AskConfirm(CardLockHeldText(lock.owner()) + QStringLiteral("\rСнять блокировку и открыть карту для изменения?"),
                        MB_Yes | MB_No, MB_No)
-            != MB_Yes)
-            return false;
-        if (lock.breakAndAcquire() == CardLockState::Acquired)
-            return true;
+            == MB_Yes) {
+            if (lock.breakAndAcquire() == CardLockState::Acquired)
+                return EditAccess::Locked;
+        } else if (offerReadOnly) {
+            return AskConfirm(QStringLiteral("Открыть карту только для просмотра?"), MB_Yes | MB_No, MB_Yes) == MB_Yes
+                       ? EditAccess::ReadOnly
+                       : EditAccess::None;
+        } else {
+            return EditAccess::None;
+        }
         break;
     case CardLockState::Failed:
         ShowError(QStringLiteral("Редактирование файла"),
                   QStringLiteral("Не удалось заблокировать карту для изменения.\r") + lock.error());
-        return false;
+        return EditAccess::None;
     }
-    ShowWarning(CardLockHeldText(lock.owner()));
-    return false;
+    if (!offerReadOnly) {
+        ShowWarning(CardLockHeldText(lock.owner()));
+        return EditAccess::None;
+    }
+    return AskConfirm(CardLockHeldText(lock.owner()) + QStringLiteral("\rОткрыть карту только для просмотра?"),
+                      MB_Yes | MB_No, MB_Yes)
+                   == MB_Yes
+               ? EditAccess::ReadOnly
+               : EditAccess::None;
 }
 
 QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint,
@@ -123,6 +141,15 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("FormMainRep"));
     m_cards = new TCardListModel(this);
     m_day = new TCalendarDayModel(this);
+    // Other workplaces write the shared folder: its changes are read back
+    // once they have settled.
+    m_watcher = new QFileSystemWatcher(this);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(RefreshDelayMs);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TFormMainRep::folderChanged);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &TFormMainRep::folderChanged);
+    connect(m_refreshTimer, &QTimer::timeout, this, &TFormMainRep::refreshWhenIdle);
     m_day->setIcons(style()->standardIcon(QStyle::SP_DialogYesButton),
                     style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     buildActions();
@@ -134,8 +161,9 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     ToolBarMain->setOrientation(Qt::Vertical);
     ToolBarMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBarMain->setIconSize(QSize(32, 32));
-    for (QAction *a : {ACT_CARTS, ACT_CALENDAR, ACT_REP, ACT_ABOUT, ACT_EXIT})
+    for (QAction *a : {ACT_CARTS, ACT_CALENDAR, ACT_REFRESH, ACT_REP, ACT_ABOUT, ACT_EXIT})
         ToolBarMain->addAction(a);
+    addAction(ACT_REFRESH);
     addToolBar(Qt::LeftToolBarArea, ToolBarMain);
 
     auto *central = new QWidget(this);
@@ -202,6 +230,12 @@ void TFormMainRep::buildActions()
                           QString(), QStyle::SP_DirHomeIcon);
     ACT_CALENDAR = newAction(this, "ACT_CALENDAR", QStringLiteral("Календарь"), QStringLiteral("Календарь"), QString(),
                              QStyle::SP_FileDialogDetailedView);
+    ACT_REFRESH = newAction(this, "ACT_REFRESH", QStringLiteral("Обновить"),
+                            QStringLiteral("Перечитать пациентов и записи из папки базы (F5)"), QString(),
+                            QStyle::SP_BrowserReload);
+    ACT_REFRESH->setShortcut(QKeySequence(Qt::Key_F5));
+    ACT_REFRESH->setShortcutContext(Qt::WindowShortcut);
+    connect(ACT_REFRESH, &QAction::triggered, this, &TFormMainRep::RefreshFromDisk);
     ACT_REP = newAction(this, "ACT_REP", QStringLiteral("Реперторизация"), QStringLiteral("Реперторизация"), QString(),
                         QStyle::SP_FileDialogContentsView);
     ACT_ABOUT = newAction(this, "ACT_ABOUT", QStringLiteral("О программе"), QStringLiteral("О программе"), QString(),
@@ -370,6 +404,7 @@ QWidget *TFormMainRep::buildCartsPage()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         ListCarts->addAction(a);
     }
+    ListCarts->addAction(ACT_REFRESH);
     // Insert, Ctrl+F and the others work from anywhere on the page.
     for (QAction *a : {ACT_NEW, ACT_DELETE, ACT_FIND_CART, ACT_CART_PRINT})
         page->addAction(a);
@@ -469,6 +504,7 @@ QWidget *TFormMainRep::buildCalendarPage()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         ListCalendar->addAction(a);
     }
+    ListCalendar->addAction(ACT_REFRESH);
     page->addAction(ACT_ADD_PLANNING);
 
     auto *right = new QVBoxLayout;
@@ -542,12 +578,116 @@ void TFormMainRep::LoadCards()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_day->clear();
+    // Taken before reading: a change made meanwhile is read again later, never missed.
+    m_seen = baseState();
     CardList list;
     ::LoadCards(list, m_currentCategory, m_categories);
     m_cards->setCards(std::move(list));
     QApplication::restoreOverrideCursor();
     RebuildDayList();
     UpdateCardCommands();
+    watchBaseFolder();
+}
+
+QStringList TFormMainRep::WatchedPaths() const
+{
+    return m_watcher->directories() + m_watcher->files();
+}
+
+void TFormMainRep::watchBaseFolder()
+{
+    // Watched afresh: a file replaced by rename (every save) is a new file to follow.
+    if (const QStringList watched = WatchedPaths(); !watched.isEmpty())
+        m_watcher->removePaths(watched);
+    QStringList paths;
+    for (const QString &path : {CardFolder(), CategoryFile()})
+        if (QFileInfo::exists(path))
+            paths << path;
+    if (!paths.isEmpty())
+        m_watcher->addPaths(paths);
+}
+
+TFormMainRep::FileStamp TFormMainRep::stampOf(const QString &path)
+{
+    const QFileInfo fi(path);
+    return {fi.size(), fi.lastModified().toMSecsSinceEpoch(), fi.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+TFormMainRep::BaseState TFormMainRep::baseState()
+{
+    BaseState state;
+    const QString folder = CardFolder();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        state.insert(folder + u'/' + name, stampOf(folder + u'/' + name));
+    if (const QString categories = CategoryFile(); QFileInfo::exists(categories))
+        state.insert(categories, stampOf(categories));
+    return state;
+}
+
+void TFormMainRep::noteOwnWrites(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (QFileInfo::exists(path))
+            m_seen.insert(path, stampOf(path));
+        else
+            m_seen.remove(path);
+    }
+}
+
+void TFormMainRep::noteOwnWrites(const TCartItem &card)
+{
+    const QString stem = CardFolder() + u'/' + card.baseName();
+    noteOwnWrites({stem + QStringLiteral(".ini"), stem + QStringLiteral(".dat"), stem + QStringLiteral(".rtf")});
+}
+
+void TFormMainRep::folderChanged()
+{
+    m_refreshTimer->start();
+}
+
+void TFormMainRep::refreshWhenIdle()
+{
+    // Never under an open window: it may hold cards of the list (the card
+    // window, a question on the way to a save).
+    if (QApplication::activeModalWidget()) {
+        m_refreshTimer->start();
+        return;
+    }
+    if (baseState() != m_seen)
+        RefreshFromDisk();
+}
+
+void TFormMainRep::RefreshFromDisk()
+{
+    m_refreshTimer->stop();
+    // The list holds nothing unsaved (every window saves as it closes): reading
+    // it again loses nothing. What is selected is found again by its file.
+    const TCartItem *selected = SelectedCard();
+    const QString cardFile = selected ? selected->FileName : QString();
+    // Every selected row: "Категория" moves them all, and must not find fewer.
+    QStringList selectedFiles;
+    for (const QModelIndex &i : ListCarts->selectionModel()->selectedRows())
+        if (const TCartItem *c = m_cards->cardAt(i.row()))
+            selectedFiles << c->FileName;
+    const TReceptionItem *entry = SelectedEntry();
+    const QString entryFile = entry && entry->Owner ? entry->Owner->FileName : QString();
+    const int entryIndex = entry && entry->Owner ? entry->Owner->indexOf(entry) : -1;
+
+    m_categories = LoadCategories();
+    if (!m_categories.contains(m_currentCategory))
+        m_currentCategory = NoCategory();
+    fillCategoryCombo();
+    LoadCards();
+    SelectCardRow(m_cards->rowOfFileName(cardFile));
+    for (const QString &file : std::as_const(selectedFiles))
+        if (const int row = m_cards->rowOfFileName(file); row >= 0 && file != cardFile)
+            ListCarts->selectionModel()->select(m_cards->index(row, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const TReceptionItem *again = nullptr;
+    if (const TCartItem *owner = m_cards->cardAt(m_cards->rowOfFileName(entryFile));
+        owner && entryIndex >= 0 && entryIndex < owner->Count())
+        again = owner->Receptions[size_t(entryIndex)].get();
+    selectEntry(again);
 }
 
 // ------------------------------------------------------------ pages
@@ -648,7 +788,9 @@ void TFormMainRep::ACT_NEWExecute()
     auto card = std::make_unique<TCartItem>();
     ClearCard(*card);
     form.StoreCard(*card);
-    if (!CreateCard(*card, m_currentCategory))
+    const bool created = CreateCard(*card, m_currentCategory);
+    noteOwnWrites(*card);
+    if (!created)
         return;
     const int row = m_cards->addCard(std::move(card));
     RebuildDayList();
@@ -662,8 +804,11 @@ void TFormMainRep::ACT_EDITExecute()
     if (!card)
         return;
     TCardLock lock;
-    if (!lockForEditing(lock, *card))
-        return;
+    switch (lockForEditing(lock, *card, true)) {
+    case EditAccess::Locked: break;
+    case EditAccess::ReadOnly: ShowCardReadOnly(*card); return;
+    case EditAccess::None: return;
+    }
     TFormMedCart2 form(this);
     form.ShowCard(*card);
     if (ExecDialog(&form) != QDialog::Accepted)
@@ -673,9 +818,26 @@ void TFormMainRep::ACT_EDITExecute()
     if (!SaveCard(*card, m_currentCategory))
         ShowError(QStringLiteral("Редактирование файла"),
                   QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
+    noteOwnWrites(*card);
     m_cards->refreshCard(card);
     RebuildDayList();
     SelectCardRow(m_cards->rowOf(card));
+}
+
+void TFormMainRep::ShowCardReadOnly(const TCartItem &card)
+{
+    // As it is on disk now: the other workplace may have saved since the list was read.
+    TCartItem current;
+    current.FileName = card.FileName;
+    if (!LoadCard(current)) {
+        ShowError(QString(), QStringLiteral("Ошибка чтения файла карты: \"") + CardFolder() + u'/' + card.FileName +
+                                 QStringLiteral("\".\rВозможно, карта удалена на другом рабочем месте."));
+        return;
+    }
+    TFormMedCart2 form(this);
+    form.SetReadOnly();
+    form.ShowCard(current);
+    ExecDialog(&form);  // read-only: nothing is saved
 }
 
 void TFormMainRep::ACT_DELETEExecute()
@@ -686,9 +848,11 @@ void TFormMainRep::ACT_DELETEExecute()
         return;
     // Not from under another workplace's open card window: its save would bring the card back.
     TCardLock lock;
-    if (!lockForEditing(lock, *card) || !ConfirmDeleteFn()(card->Fio))
+    if (lockForEditing(lock, *card, false) != EditAccess::Locked || !ConfirmDeleteFn()(card->Fio))
         return;
-    if (!DeleteCard(*card))
+    const bool deleted = DeleteCard(*card);
+    noteOwnWrites(*card);
+    if (!deleted)
         return;
     m_day->clear();
     m_cards->removeRow(row);
@@ -786,6 +950,7 @@ void TFormMainRep::AddCategory()
         }
         m_categories.append(name);
         SaveCategories(m_categories);
+        noteOwnWrites({CategoryFile()});
         fillCategoryCombo();
         SetCurrentCategory(name);
         return;
@@ -807,6 +972,7 @@ void TFormMainRep::DeleteCategory()
         return;
     m_categories.removeAll(name);
     SaveCategories(m_categories);
+    noteOwnWrites({CategoryFile()});
     if (name == m_currentCategory) {
         m_currentCategory = NoCategory();
         fillCategoryCombo();
@@ -922,7 +1088,11 @@ void TFormMainRep::entryDoubleClicked()
 
 bool TFormMainRep::rewriteReceptions(TCartItem *card)
 {
-    return card && SaveReceptions(*card);
+    if (!card)
+        return false;
+    const bool saved = SaveReceptions(*card);
+    noteOwnWrites(*card);
+    return saved;
 }
 
 void TFormMainRep::ACT_ADD_PLANNINGExecute()

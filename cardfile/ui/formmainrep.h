@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -10,10 +11,12 @@ class QActionGroup;
 class QCalendarWidget;
 class QComboBox;
 class QDateEdit;
+class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTableView;
+class QTimer;
 class QToolBar;
 class TCalendarDayModel;
 class TCardListModel;
@@ -53,6 +56,15 @@ public:
     int SelectedEntryRow() const;
     void SelectEntryRow(int row);
 
+    // "Обновить": the categories, the card list and the day list read again
+    // from the base folder, keeping the category, the selected card and entry
+    // and the calendar's day. The folder's watcher does the same by itself
+    // (debounced, and only once no modal window is open).
+    void RefreshFromDisk();
+    // Paths the watcher follows (the card folder, the category list).
+    QStringList WatchedPaths() const;
+    static constexpr int RefreshDelayMs = 400;
+
     void ShowPage(int page);
     int CurrentPage() const;
     QDate CalendarDate() const;
@@ -71,6 +83,9 @@ public:
 
     void ACT_NEWExecute();
     void ACT_EDITExecute();
+    // The card window, read-only, on the card as it is on disk now (for a
+    // card another workplace is editing).
+    void ShowCardReadOnly(const TCartItem &card);
     void ACT_DELETEExecute();
     void ACT_FIND_CARTExecute();
     void ACT_MOVEExecute();
@@ -105,7 +120,7 @@ public:
     QToolBar *ToolBarCalendar;
     QTableView *ListCalendar;
 
-    QAction *ACT_CARTS, *ACT_CALENDAR, *ACT_REP, *ACT_ABOUT, *ACT_EXIT;
+    QAction *ACT_CARTS, *ACT_CALENDAR, *ACT_REFRESH, *ACT_REP, *ACT_ABOUT, *ACT_EXIT;
     QAction *ACT_NEW, *ACT_EDIT, *ACT_DELETE, *ACT_FIND_CART, *ACT_CART_PRINT, *ACT_MOVE, *ACT_IMPORT, *ACT_EXPORT;
     QAction *ACT_ADD_PLANNING, *ACT_DEL_PLANNING, *ACT_GOTO_LIST, *ACT_GET_RECEPTION, *ACT_SET_DATE,
         *ACT_PLANNING_PRINT;
@@ -123,7 +138,27 @@ private:
     void entryDoubleClicked();
     void selectEntry(const TReceptionItem *entry);
     bool rewriteReceptions(TCartItem *card);
+    void watchBaseFolder();
+    void folderChanged();
+    void refreshWhenIdle();
+    // Our own writes are no news: the files written are noted as seen, so
+    // the change notice they cause reads nothing again.
+    void noteOwnWrites(const QStringList &paths);
+    void noteOwnWrites(const TCartItem &card);
 
+    QFileSystemWatcher *m_watcher;
+    QTimer *m_refreshTimer;
+    // Size, modification and status-change times of every file of the card
+    // folder and of the category list, as last read or written here.
+    struct FileStamp
+    {
+        qint64 size = 0, modified = 0, changed = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    using BaseState = QHash<QString, FileStamp>;
+    static FileStamp stampOf(const QString &path);
+    static BaseState baseState();
+    BaseState m_seen;
     TCardListModel *m_cards;
     TCalendarDayModel *m_day;
     QActionGroup *m_pageGroup;

@@ -210,6 +210,30 @@ TFormMedCart2::TFormMedCart2(QWidget *parent) : QDialog(parent)
 
 TFormMedCart2::~TFormMedCart2() = default;
 
+void TFormMedCart2::SetReadOnly()
+{
+    m_readOnly = true;
+    setWindowTitle(QStringLiteral("Медицинская карта (только просмотр)"));
+    for (QLineEdit *e : {ENum, EFio, EDateOfBirth, EHomeAddr, EWorkAddr})
+        e->setReadOnly(true);
+    EDateOfCreate->setReadOnly(true);
+    EDateOfCreate->setCalendarPopup(false);
+    EDateOfCreate->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    MemoAlDiag->setReadOnly(true);
+    MemoGomDiag->setReadOnly(true);
+    for (QAction *a : {ACT_NEW, ACT_NEW2, ACT_NEW3, ACT_DEL, ACT_SAVE}) {
+        a->setEnabled(false);
+        a->setVisible(false);
+    }
+    ACT_EDIT->setIconText(QStringLiteral("Просмотр"));
+    ACT_EDIT->setText(QStringLiteral("Просмотреть прием"));
+    ACT_EDIT->setToolTip(QStringLiteral("Просмотреть прием (F2)"));
+    BSave->hide();
+    BCancel->setText(QStringLiteral("Закрыть"));
+    SetEnterButton(this, BCancel);
+    UpdateCommands();
+}
+
 void TFormMedCart2::ResetCard()
 {
     for (QLineEdit *e : {ENum, EFio, EDateOfBirth, EHomeAddr, EWorkAddr})
@@ -287,7 +311,7 @@ bool TFormMedCart2::HasChanges() const
 
 void TFormMedCart2::reject()
 {
-    if (HasChanges() && AskConfirm(QStringLiteral("Отменить изменения?"), MB_Yes | MB_No, MB_No) != MB_Yes)
+    if (!m_readOnly && HasChanges() && AskConfirm(QStringLiteral("Отменить изменения?"), MB_Yes | MB_No, MB_No) != MB_Yes)
         return;
     QDialog::reject();
 }
@@ -350,6 +374,11 @@ void TFormMedCart2::relist(const TReceptionItem *select)
 void TFormMedCart2::UpdateCommands()
 {
     const TReceptionItem *e = EntryAt(SelectedRow());
+    if (m_readOnly) {
+        // Only visits have a read-only window; an appointment shows its type in the list.
+        ACT_EDIT->setEnabled(e && !e->Planned);
+        return;
+    }
     ACT_NEW->setEnabled(true);
     ACT_NEW3->setEnabled(true);
     ACT_NEW2->setEnabled(e && e->Planned);
@@ -373,6 +402,8 @@ bool TFormMedCart2::editReception(TReceptionItem &entry, int position)
 
 void TFormMedCart2::ACT_NEWExecute()
 {
+    if (m_readOnly)
+        return;
     m_reception->SetMode(1);
     m_reception->ResetReception();
     if (m_entries.empty())
@@ -408,6 +439,8 @@ void TFormMedCart2::putEntry(int row, const std::function<void(TReceptionItem &)
 
 void TFormMedCart2::ACT_NEW2Execute()
 {
+    if (m_readOnly)
+        return;
     const int row = SelectedRow();
     TReceptionItem *plan = EntryAt(row);
     if (!plan || !plan->Planned)
@@ -434,6 +467,8 @@ void TFormMedCart2::ACT_NEW2Execute()
 
 void TFormMedCart2::ACT_NEW3Execute()
 {
+    if (m_readOnly)
+        return;
     m_plan->SetWithPatients(false);
     m_plan->ResetPlan();
     if (ExecDialog(m_plan) != QDialog::Accepted)
@@ -450,6 +485,10 @@ void TFormMedCart2::ACT_EDITExecute()
     TReceptionItem *e = EntryAt(row);
     if (!e)
         return;
+    if (m_readOnly) {
+        ShowVisitReadOnly(row);
+        return;
+    }
     if (e->Planned) {
         m_plan->SetWithPatients(false);
         m_plan->ResetPlan();
@@ -465,6 +504,8 @@ void TFormMedCart2::ACT_EDITExecute()
 
 void TFormMedCart2::ACT_DELExecute()
 {
+    if (m_readOnly)
+        return;
     const int row = SelectedRow();
     TReceptionItem *e = EntryAt(row);
     if (!e)
@@ -499,6 +540,8 @@ void TFormMedCart2::ShowVisitReadOnly(int row)
 
 void TFormMedCart2::ACT_SAVEExecute()
 {
+    if (m_readOnly)
+        return;
     accept();
 }
 

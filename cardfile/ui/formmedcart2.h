@@ -31,6 +31,12 @@ public:
     explicit TFormMedCart2(QWidget *parent = nullptr);
     ~TFormMedCart2() override;
 
+    // For a card another workplace is editing: every field read-only, no
+    // commands that change the list, no save; visits open read-only. Enter
+    // and Escape close the window.
+    void SetReadOnly();
+    bool ReadOnly() const { return m_readOnly; }
+
     void ResetCard();
     void ShowCard(const TCartItem &card);
     void StoreCard(TCartItem &card) const;
@@ -106,4 +112,5 @@ private:
     TFormPlan *m_plan;
     QStringList m_unchangedTexts;
     std::vector<TReceptionItem> m_unchangedEntries;
+    bool m_readOnly = false;
 };

@@ -41,6 +41,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -136,6 +137,8 @@ private slots:
     void repertoryKeepsUninstalledIds();
     void readOnlyVisit();
     void editedCardIsLocked();
+    void readOnlyCardWindow();
+    void listFollowsTheFolder();
     void baseElsewhereIsNeverMade();
     void questioningEditor();
     void analysisWindow();
@@ -1673,22 +1676,26 @@ void TestCardfileWindows::editedCardIsLocked()
     other.since = QDateTime::currentDateTimeUtc().addSecs(-3600);
     writeFile(lockPath, LockFileText(other));
     m_sink->clear();
+    m_sink->answers = {MB_No};
     script.shown.clear();
     m_main->ACT_EDITExecute();
     QCOMPARE(script.shown, QStringList());
-    QCOMPARE(m_sink->texts(), QStringList{CardLockHeldText(other)});
+    QCOMPARE(m_sink->texts(), QStringList{CardLockHeldText(other) + u"\rОткрыть карту только для просмотра?"_s});
+    QCOMPARE(m_sink->entries[0].defaultButton, MB_Yes);
     QVERIFY(CardLockHeldText(other).startsWith(u"Карта открыта для изменения: reception, Ирина, с "_s));
     QCOMPARE(readAll(lockPath), LockFileText(other));
 
     other.since = QDateTime::currentDateTimeUtc().addSecs(-13 * 3600);
     writeFile(lockPath, LockFileText(other));
     m_sink->clear();
-    m_sink->answers = {MB_No};
+    m_sink->answers = {MB_No, MB_No};
     m_main->ACT_EDITExecute();
     QCOMPARE(script.shown, QStringList());
-    QCOMPARE(m_sink->entries.size(), 1);
+    QCOMPARE(m_sink->entries.size(), 2);
     QCOMPARE(m_sink->entries[0].text, CardLockHeldText(other) + u"\rСнять блокировку и открыть карту для изменения?"_s);
     QCOMPARE(m_sink->entries[0].defaultButton, MB_No);
+    // Not broken: then it may be viewed.
+    QCOMPARE(m_sink->entries[1].text, u"Открыть карту только для просмотра?"_s);
     QCOMPARE(readAll(lockPath), LockFileText(other));
     m_sink->answers = {MB_Yes};
     lockedBy = 0;
@@ -1713,6 +1720,219 @@ void TestCardfileWindows::editedCardIsLocked()
     QVERIFY(QFileInfo::exists(iniPath));
     QCOMPARE(m_main->SelectedCard(), card);
     QVERIFY(QFile::remove(lockPath));
+}
+
+// A card another workplace is editing opens read-only, as it is on disk now,
+// and nothing can be written from it.
+void TestCardfileWindows::readOnlyCardWindow()
+{
+    m_main->SelectCardRow(0);
+    const TCartItem *card = m_main->SelectedCard();
+    QVERIFY(card);
+    const QString fio = card->Fio;
+    // The list may be read again meanwhile (the folder changes): by name from here on.
+    const QString file = card->FileName;
+    // Saved meanwhile by the other workplace: a new name and a visit.
+    {
+        TCartItem there;
+        there.FileName = file;
+        QVERIFY(LoadCard(there, m_folder));
+        there.Fio = u"Петров Иван Сергеевич"_s;
+        auto visit = std::make_unique<TReceptionItem>();
+        InitReception(&there, *visit);
+        visit->Date = u"01.12.2026"_s;
+        visit->Complaint = u"кашель"_s;
+        there.append(std::move(visit));
+        QVERIFY(SaveCard(there, u"Взрослые"_s, m_folder));
+    }
+    TCardLockOwner other = CurrentLockOwner();
+    other.host = u"reception"_s;
+    other.machine = u"0000other"_s;
+    other.user = u"Ирина"_s;
+    other.since = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QString lockPath = TCardLock::LockPath(m_folder, file);
+    QVERIFY(QDir().mkpath(QFileInfo(lockPath).path()));
+    writeFile(lockPath, LockFileText(other));
+    const QString data = GlobalVar().dataDir();
+    const auto snapshot = [&] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[path] = readAll(path);
+        }
+        return files;
+    };
+    const auto before = snapshot();
+
+    DialogScript script;
+    QStringList checked;
+    const auto tryEverything = [&](QDialog *d) {
+        auto *form = qobject_cast<TFormMedCart2 *>(d);
+        if (!form)
+            return int(QDialog::Rejected);
+        checked << u"opened"_s;
+        if (form->ReadOnly() && form->windowTitle() == u"Медицинская карта (только просмотр)"_s &&
+            form->EFio->text() == u"Петров Иван Сергеевич"_s && form->EntryCount() == 1)
+            checked << u"read afresh"_s;
+        bool allReadOnly = form->EDateOfCreate->isReadOnly() && form->MemoAlDiag->isReadOnly() &&
+                           form->MemoGomDiag->isReadOnly();
+        for (QLineEdit *e : form->findChildren<QLineEdit *>())
+            if (e->window() == form)  // not the visit and plan windows it keeps
+                allReadOnly = allReadOnly && (e->isReadOnly() || e->parent() == form->EDateOfCreate);
+        if (allReadOnly)
+            checked << u"read-only fields"_s;
+        form->show();
+        // Typing, every command, Ctrl+S and Enter in a field: none changes or saves anything.
+        QTest::keyClicks(form->EFio, u"xyz"_s);
+        for (QAction *a : form->findChildren<QAction *>(Qt::FindDirectChildrenOnly))
+            if (a->isEnabled() && a->isVisible() && a != form->ACT_EDIT && a != form->ACT_COURSE)
+                checked << u"enabled: "_s + a->objectName();
+        if (form->BSave->isVisible() || form->BCancel->text() != u"Закрыть"_s)
+            checked << u"save button"_s;
+        QTest::keyClick(form->EFio, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(form->ListReceptions, Qt::Key_Delete);
+        QTest::keyClick(form->ListReceptions, Qt::Key_Insert);
+        // The visit opens in the read-only visit window.
+        form->SelectRow(0);
+        script.then([&](QDialog *v) {
+            auto *visit = qobject_cast<TFormReception *>(v);
+            checked << (visit && !visit->Editable() ? u"visit read-only"_s : u"visit editable"_s);
+            return int(QDialog::Accepted);
+        });
+        form->ACT_EDIT->trigger();
+        if (form->EntryCount() != 1 || form->HasChanges())
+            checked << u"changed"_s;
+        QTest::keyClick(form->EFio, Qt::Key_Return);
+        checked << (form->isVisible() ? u"Enter left it open"_s : u"closed"_s);
+        return form->result();
+    };
+    m_sink->clear();
+    m_sink->answers = {MB_Yes};
+    script.then(tryEverything);
+    m_main->ACT_EDITExecute();
+    QCOMPARE(checked, (QStringList{u"opened"_s, u"read afresh"_s, u"read-only fields"_s, u"visit read-only"_s,
+                                   u"closed"_s}));
+    QCOMPARE(m_sink->texts(), QStringList{CardLockHeldText(other) + u"\rОткрыть карту только для просмотра?"_s});
+    QVERIFY(snapshot() == before);
+    // The list's card is left as the list read it.
+    QCOMPARE(m_main->SelectedCard()->Fio, fio);
+
+    // Escape closes it too; a card deleted meanwhile is said, not shown empty.
+    m_sink->answers = {MB_Yes};
+    script.then([](QDialog *d) {
+        QTest::keyClick(d, Qt::Key_Escape);
+        return d->isVisible() ? int(QDialog::Accepted) : d->result();
+    });
+    script.shown.clear();
+    m_main->ACT_EDITExecute();
+    QCOMPARE(script.shown, QStringList{u"FormMedCart2"_s});
+    QVERIFY(snapshot() == before);
+    QVERIFY(QFile::remove(m_folder + u'/' + file));
+    m_sink->clear();
+    m_sink->answers = {MB_Yes};
+    script.shown.clear();
+    m_main->ACT_EDITExecute();
+    QCOMPARE(script.shown, QStringList());
+    QCOMPARE(m_sink->entries.size(), 2);
+    QVERIFY(m_sink->entries[1].text.endsWith(u"Возможно, карта удалена на другом рабочем месте."_s));
+    QVERIFY(QFile::remove(lockPath));
+}
+
+// Cards written by another workplace show up by themselves (not under an
+// open window) and with "Обновить"; the selection and the day stay.
+void TestCardfileWindows::listFollowsTheFolder()
+{
+    m_main->SelectCardRow(m_main->Cards()->rowOfFileName(m_main->Cards()->cardAt(2)->FileName));
+    const QString selected = m_main->SelectedCard()->FileName;
+    const QDate day(2026, 11, 20);
+    m_main->SetCalendarDate(day);
+    QVERIFY(m_main->WatchedPaths().contains(m_folder));
+    QVERIFY(m_main->WatchedPaths().contains(CategoryFile()));
+    QCOMPARE(m_main->ACT_REFRESH->shortcut(), QKeySequence(Qt::Key_F5));
+
+    // Our own writes are no news: the list is not read again for them.
+    {
+        DialogScript script;
+        script.then([](QDialog *d) {
+            static_cast<TFormMedCart2 *>(d)->EHomeAddr->setText(u"Липовая, 3"_s);
+            return int(QDialog::Accepted);
+        });
+        m_main->ACT_EDITExecute();
+    }
+    QSignalSpy reset(m_main->Cards(), &QAbstractItemModel::modelReset);
+    QTest::qWait(3 * TFormMainRep::RefreshDelayMs);
+    QCOMPARE(m_main->SelectedCard()->HomeAddr, u"Липовая, 3"_s);
+    QCOMPARE(reset.size(), 0);
+
+    // Two more rows selected, for "Категория": all three stay selected.
+    const QStringList alsoSelected{m_main->Cards()->cardAt(0)->FileName, m_main->Cards()->cardAt(3)->FileName};
+    for (int row : {0, 3})
+        m_main->ListCarts->selectionModel()->select(m_main->Cards()->index(row, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto selectedFiles = [&] {
+        QStringList files;
+        for (const QModelIndex &i : m_main->ListCarts->selectionModel()->selectedRows())
+            files << m_main->Cards()->cardAt(i.row())->FileName;
+        files.sort();
+        return files;
+    };
+    QStringList three = alsoSelected + QStringList{selected};
+    three.sort();
+    QCOMPARE(selectedFiles(), three);
+
+    makeCard(u"Андреев Олег"_s, u"Взрослые"_s, u"6"_s);
+    QTRY_COMPARE(m_main->Cards()->rowCount(), 5);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
+    QCOMPARE(selectedFiles(), three);
+    QCOMPARE(m_main->CalendarDate(), day);
+
+    // A new category, and an appointment of the day for a card of the list.
+    QVERIFY(SaveCategories({u"<нет>"_s, u"Дети"_s, u"Взрослые"_s, u"Пожилые"_s}));
+    TCartItem booked;
+    booked.FileName = m_main->Cards()->cardAt(0)->FileName;
+    QVERIFY(LoadCard(booked, m_folder));
+    auto plan = std::make_unique<TReceptionItem>();
+    InitReception(&booked, *plan);
+    plan->Planned = true;
+    plan->Date = day.toString(u"dd.MM.yyyy"_s);
+    plan->Time = u"10:00"_s;
+    booked.append(std::move(plan));
+    QVERIFY(SaveReceptions(booked, m_folder));
+    QTRY_COMPARE(m_main->DayList()->rowCount(), 1);
+    QTRY_COMPARE(m_main->Categories().size(), 4);
+    QCOMPARE(m_main->ComboCategory->count(), 4);
+    QCOMPARE(m_main->CurrentCategory(), u"Взрослые"_s);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
+
+    // Under a modal window nothing is reloaded (it may hold a card of the
+    // list); once it closes the change is read.
+    QDialog modal(m_main);
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QApplication::activeModalWidget() == &modal);
+    const TCartItem *held = m_main->SelectedCard();
+    makeCard(u"Борисов Глеб"_s, u"Взрослые"_s, u"7"_s);
+    QTest::qWait(3 * TFormMainRep::RefreshDelayMs);
+    QCOMPARE(m_main->Cards()->rowCount(), 5);
+    QCOMPARE(m_main->SelectedCard(), held);
+    modal.hide();
+    QTRY_COMPARE(m_main->Cards()->rowCount(), 6);
+
+    // "Обновить" for a share that reports nothing: the watcher is not waited for.
+    m_main->SelectEntryRow(0);
+    const QString bookedFile = m_main->SelectedEntry()->Owner->FileName;
+    QString gone;
+    for (int row = 0; row < m_main->Cards()->rowCount() && gone.isEmpty(); ++row)
+        if (const QString name = m_main->Cards()->cardAt(row)->FileName; name != selected && name != bookedFile)
+            gone = name;
+    QVERIFY(QFile::remove(m_folder + u'/' + gone));
+    m_main->ACT_REFRESH->trigger();
+    QCOMPARE(m_main->Cards()->rowCount(), 5);
+    QCOMPARE(m_main->Cards()->rowOfFileName(gone), -1);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
+    QVERIFY(m_main->SelectedEntry());
+    QCOMPARE(m_main->SelectedEntry()->Owner->FileName, bookedFile);
 }
 
 // The main window makes a missing card folder in the data folder, never one of

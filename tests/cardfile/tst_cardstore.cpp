@@ -838,6 +838,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("/101.ini")));
         QCOMPARE(sink.entries.size(), 1);
         QCOMPARE(sink.entries[0].caption, QStringLiteral("Редактирование файла"));
+
+        // A card another workplace has open stays where it is and is named
+        // afterwards; the others move, and no lock of ours is left.
+        sink.clear();
+        const QByteArray heldBefore = cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=Дети\r\nNUM=2\r\nFIO=Лев\r\n"));
+        writeFile(m_folder + QStringLiteral("/102.ini"), heldBefore);
+        writeFile(m_folder + QStringLiteral("/103.ini"), heldBefore);
+        TCartItem held, old, free;
+        held.FileName = QStringLiteral("102.ini");
+        held.Fio = QStringLiteral("Лев");
+        old.FileName = QStringLiteral("103.ini");
+        old.Fio = QStringLiteral("Лев\\nМладший");
+        free.FileName = QStringLiteral("100.ini");
+        TCardLockOwner other = CurrentLockOwner();
+        other.host = QStringLiteral("reception");
+        other.machine = QStringLiteral("0000other");
+        other.user = QStringLiteral("Ирина");
+        other.since = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QString heldLock = TCardLock::LockPath(m_folder, held.FileName);
+        QVERIFY(QDir().mkpath(QFileInfo(heldLock).path()));
+        const QByteArray heldLockText = LockFileText(other);
+        writeFile(heldLock, heldLockText);
+        // Too old to count as live, but never broken without a question.
+        other.since = QDateTime::currentDateTimeUtc().addSecs(-13 * 3600);
+        const QString oldLock = TCardLock::LockPath(m_folder, old.FileName);
+        writeFile(oldLock, LockFileText(other));
+        QCOMPARE(MoveCards({&held, &free, &old}, QStringLiteral("<нет>")), 1);
+        QCOMPARE(readAll(m_folder + QStringLiteral("/102.ini")), heldBefore);
+        QCOMPARE(readAll(m_folder + QStringLiteral("/103.ini")), heldBefore);
+        QVERIFY(readAll(m_folder + QStringLiteral("/100.ini")).startsWith(cp(QStringLiteral("[DESCRIPTION]\r\nINDEX=<нет>\r\n"))));
+        QCOMPARE(sink.texts(),
+                 QStringList{QStringLiteral("Не перемещены карты, открытые для изменения на другом рабочем месте:\r"
+                                            "Лев (reception, Ирина)\rЛев | Младший (reception, Ирина)")});
+        QCOMPARE(sink.entries[0].kind, MsgKind::Warning);
+        QCOMPARE(readAll(heldLock), heldLockText);
+        QCOMPARE(QDir(QFileInfo(heldLock).path()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("102.lock"), QStringLiteral("103.lock")}));
+        QCOMPARE(ParseLockFile(readAll(oldLock)).user, QStringLiteral("Ирина"));
     }
 
     // A protected file or folder: false or a message, and the old bytes stay.

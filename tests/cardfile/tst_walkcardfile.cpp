@@ -15,6 +15,7 @@
 #include "analysis/ui/formanalysedaily.h"
 #include "analysis/ui/formsimpleques.h"
 #include "cardfile/model/calendarmodel.h"
+#include "cardfile/model/cardlock.h"
 #include "cardfile/model/cardlistmodel.h"
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
@@ -39,6 +40,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -82,7 +84,8 @@ struct Window
     // Which records it opens on.
     enum On { Cards, Visits, Appointments, Once } on;
     // From the card ("Ред" on the entry, "Прием"), or from the calendar.
-    enum From { FromCard, FromCardNew, FromCalendarVisit, FromCalendarMove, FromMain } from;
+    // FromCardReadOnly: the card while another workplace has it open.
+    enum From { FromCard, FromCardNew, FromCalendarVisit, FromCalendarMove, FromMain, FromCardReadOnly } from;
     // The commands that lead from the first window to the walked one.
     QStringList path;
     // The walked window's class.
@@ -127,6 +130,9 @@ const QList<Window> &Windows()
          Finish::Save, nullptr, false, Window::Following},
         {"repertory", Window::Visits, Window::FromCard, {u"Перейти в реперториум"_s}, isA<TFormRepertorize>(),
          Finish::Save, nullptr, false, Window::CaseTaking},
+        // A card another workplace is editing, and its visits from there.
+        {"readonlycard", Window::Cards, Window::FromCardReadOnly, {}, isA<TFormMedCart2>(), Finish::Leave},
+        {"readonlycardvisit", Window::Visits, Window::FromCardReadOnly, {}, isA<TFormReception>(), Finish::Leave},
         // Opened from the card itself; it edits nothing.
         {"course", Window::Cards, Window::FromCard, {}, isA<TFormCourse>(), Finish::Leave},
         {"plancard", Window::Appointments, Window::FromCard, {}, isA<TFormPlan>(), Finish::Save},
@@ -255,6 +261,10 @@ private slots:
     void control() { walk(); }
     void repertory_data() { rows(u"repertory"_s); }
     void repertory() { walk(); }
+    void readonlycard_data() { rows(u"readonlycard"_s); }
+    void readonlycard() { walk(); }
+    void readonlycardvisit_data() { rows(u"readonlycardvisit"_s); }
+    void readonlycardvisit() { walk(); }
     void course_data() { rows(u"course"_s); }
     void course() { walk(); }
     void plancard_data() { rows(u"plancard"_s); }
@@ -421,12 +431,49 @@ void TestWalkCardfile::walk()
         m_main->SelectCardRow(cardRow);
     }
 
+    // Another workplace's lock on the card, there before the walk and after it.
+    if (w->from == Window::FromCardReadOnly) {
+        TCardLockOwner other = CurrentLockOwner();
+        other.host = u"reception"_s;
+        other.machine = u"0000other"_s;
+        other.since = QDateTime::currentDateTimeUtc();
+        const QString lock = TCardLock::LockPath(CardFolder(), card->FileName);
+        QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(LockFileText(other));
+    }
     const QString carts = QFileInfo(CardFolder()).fileName();
     const FolderSnapshot before = SnapshotFolder(m_prog);
     const FolderSnapshot homeBefore = SnapshotFolder(m_home);
 
     WindowWalker walker(monkey ? WindowWalker::Answers::Random : WindowWalker::Answers::Default,
                         monkey ? quint32(seed) : 0);
+    // The monkey answers at random; the read-only window is opened whatever it says to the offer.
+    struct OpenReadOnly : MessageSink
+    {
+        WindowWalker *walker;
+        MsgButton show(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons) override
+        {
+            return walker->show(kind, caption, text, buttons);
+        }
+        MsgButton ask(MsgKind kind, const QString &caption, const QString &text, MsgButtons buttons,
+                      MsgButton defaultButton) override
+        {
+            if (text.endsWith(u"Открыть карту только для просмотра?"_s)) {
+                walker->record(u"open read-only: "_s + text);
+                return MB_Yes;
+            }
+            return walker->ask(kind, caption, text, buttons, defaultButton);
+        }
+    } openReadOnly;
+    openReadOnly.walker = &walker;
+    if (w->from == Window::FromCardReadOnly)
+        SetMessageSink(&openReadOnly);
+    const auto restoreSink = qScopeGuard([&] {
+        if (CurrentMessageSink() == &openReadOnly)
+            SetMessageSink(&walker);
+    });
     const auto walkIt = [&](QWidget *target) {
         if (monkey) {
             walker.Monkey(target, qMax(1, MonkeySteps() - int(walker.events.size())));
@@ -451,14 +498,16 @@ void TestWalkCardfile::walk()
 
     QList<WindowWalker::Level> levels;
     const QStringList path = w->path;
-    const bool viaCard = w->from == Window::FromCard || w->from == Window::FromCardNew;
-    if (viaCard && window != u"card"_s) {
+    const bool viaCard =
+        w->from == Window::FromCard || w->from == Window::FromCardNew || w->from == Window::FromCardReadOnly;
+    if (viaCard && window != u"card"_s && window != u"readonlycard"_s) {
         // The card first: the entry selected, then "Ред" (or "Прием").
         levels << WindowWalker::Level{isA<TFormMedCart2>(), [&](QWidget *win) {
                                           auto *form = static_cast<TFormMedCart2 *>(win);
                                           if (window == u"course"_s) {
                                               through(win, u"Ход лечения"_s);
-                                          } else if (w->from == Window::FromCard) {
+                                          } else if (w->from == Window::FromCard ||
+                                                     w->from == Window::FromCardReadOnly) {
                                               for (int r = 0; r < form->EntryCount(); ++r) {
                                                   const TReceptionItem *e = form->EntryAt(r);
                                                   if (e->Date == record.date && e->Time == record.time &&
@@ -466,7 +515,7 @@ void TestWalkCardfile::walk()
                                                       e->Complaint == record.complaint)
                                                       form->SelectRow(r);
                                               }
-                                              through(win, u"Ред"_s);
+                                              through(win, form->ReadOnly() ? u"Просмотр"_s : u"Ред"_s);
                                           } else {
                                               through(win, u"Прием"_s);
                                           }
@@ -484,7 +533,8 @@ void TestWalkCardfile::walk()
     const auto start = [&] {
         switch (w->from) {
         case Window::FromCard:
-        case Window::FromCardNew: m_main->ACT_EDIT->trigger(); break;
+        case Window::FromCardNew:
+        case Window::FromCardReadOnly: m_main->ACT_EDIT->trigger(); break;
         case Window::FromCalendarVisit: m_main->ACT_GET_RECEPTION->trigger(); break;
         case Window::FromCalendarMove: m_main->ACT_SET_DATE->trigger(); break;
         case Window::FromMain: {
