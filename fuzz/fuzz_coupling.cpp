@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < model.ItemCount() && i < 16; ++i) {
             QByteArray rtf;
             QString error;
-            // The RTF reader has a harness of its own: two articles are laid out here.
-            if (model.ReadArticle(i, &rtf, &error) && i < 2) {
+            // The RTF reader has a harness of its own: one article is laid out
+            // here, the rest only read (layout is most of an input's time).
+            if (model.ReadArticle(i, &rtf, &error) && i == 0 && all) {
                 QTextDocument doc;
                 TRtfReader::read(rtf, &doc, &error);
             }

@@ -1,6 +1,6 @@
 // The encyclopedia (mmpure): the data file and its ".ndx" sections file in
-// one input separated by a FileSeparator line; every article is read and
-// laid out as the viewer would.
+// one input separated by a FileSeparator line; every article is read, the
+// first laid out as the viewer would.
 #include "fuzzsupport.h"
 
 #include "common/model/rtfreader.h"
@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < book.entryCount() && i < 16; ++i) {
         QByteArray rtf;
         QString error;
-        // The RTF reader has a harness of its own: two articles are laid out here.
-        if (book.readArticle(i, &rtf, &error) && i < 2) {
+        // The RTF reader has a harness of its own: one article is laid out
+        // here, the rest only read (layout is most of an input's time).
+        if (book.readArticle(i, &rtf, &error) && i == 0) {
             QTextDocument doc;
             TRtfReader::read(rtf, &doc, &error);
         }
