@@ -150,6 +150,13 @@ TFormMainRep::TFormMainRep(QWidget *parent) : QMainWindow(parent)
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TFormMainRep::folderChanged);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &TFormMainRep::folderChanged);
     connect(m_refreshTimer, &QTimer::timeout, this, &TFormMainRep::refreshWhenIdle);
+    // A share's changes made by other computers reach no local watcher: the
+    // folder's own stamp (every save renames a file into it) is looked at
+    // now and then, two status calls however large the base.
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(PollIntervalMs);
+    connect(m_pollTimer, &QTimer::timeout, this, &TFormMainRep::pollBaseFolder);
+    m_pollTimer->start();
     m_day->setIcons(style()->standardIcon(QStyle::SP_DialogYesButton),
                     style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     buildActions();
@@ -579,6 +586,7 @@ void TFormMainRep::LoadCards()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_day->clear();
     // Taken before reading: a change made meanwhile is read again later, never missed.
+    m_polled = folderStamps();
     m_seen = baseState();
     CardList list;
     ::LoadCards(list, m_currentCategory, m_categories);
@@ -622,6 +630,24 @@ TFormMainRep::BaseState TFormMainRep::baseState()
     if (const QString categories = CategoryFile(); QFileInfo::exists(categories))
         state.insert(categories, stampOf(categories));
     return state;
+}
+
+TFormMainRep::BaseState TFormMainRep::folderStamps()
+{
+    BaseState state;
+    for (const QString &path : {CardFolder(), CategoryFile()})
+        state.insert(path, stampOf(path));
+    return state;
+}
+
+void TFormMainRep::pollBaseFolder()
+{
+    BaseState now = folderStamps();
+    if (now == m_polled)
+        return;
+    m_polled = std::move(now);
+    // Our own saves change the folder too; the full comparison tells them apart.
+    folderChanged();
 }
 
 void TFormMainRep::noteOwnWrites(const QStringList &paths)

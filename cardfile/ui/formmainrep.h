@@ -64,6 +64,10 @@ public:
     // Paths the watcher follows (the card folder, the category list).
     QStringList WatchedPaths() const;
     static constexpr int RefreshDelayMs = 400;
+    // How often the card folder and the category list are looked at for
+    // changes the watcher was not told of (other computers on a share).
+    static constexpr int PollIntervalMs = 5000;
+    QTimer *PollTimer() const { return m_pollTimer; }
 
     void ShowPage(int page);
     int CurrentPage() const;
@@ -141,6 +145,7 @@ private:
     void watchBaseFolder();
     void folderChanged();
     void refreshWhenIdle();
+    void pollBaseFolder();
     // Our own writes are no news: the files written are noted as seen, so
     // the change notice they cause reads nothing again.
     void noteOwnWrites(const QStringList &paths);
@@ -148,6 +153,7 @@ private:
 
     QFileSystemWatcher *m_watcher;
     QTimer *m_refreshTimer;
+    QTimer *m_pollTimer;
     // Size, modification and status-change times of every file of the card
     // folder and of the category list, as last read or written here.
     struct FileStamp
@@ -159,6 +165,9 @@ private:
     static FileStamp stampOf(const QString &path);
     static BaseState baseState();
     BaseState m_seen;
+    // The card folder's and the category list's own stamps at the last look.
+    BaseState m_polled;
+    static BaseState folderStamps();
     TCardListModel *m_cards;
     TCalendarDayModel *m_day;
     QActionGroup *m_pageGroup;

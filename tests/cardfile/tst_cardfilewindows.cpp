@@ -43,6 +43,7 @@
 #include <QDateEdit>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -1933,6 +1934,17 @@ void TestCardfileWindows::listFollowsTheFolder()
     QCOMPARE(m_main->SelectedCard()->FileName, selected);
     QVERIFY(m_main->SelectedEntry());
     QCOMPARE(m_main->SelectedEntry()->Owner->FileName, bookedFile);
+
+    // A share whose changes reach no watcher: the folder is looked at now and then.
+    QCOMPARE(m_main->PollTimer()->interval(), TFormMainRep::PollIntervalMs);
+    QVERIFY(m_main->PollTimer()->isActive());
+    auto *watcher = m_main->findChild<QFileSystemWatcher *>();
+    QVERIFY(watcher);
+    const QSignalBlocker deaf(watcher);
+    m_main->PollTimer()->setInterval(50);
+    makeCard(u"Григорьев Ян"_s, u"Взрослые"_s, u"8"_s);
+    QTRY_COMPARE(m_main->Cards()->rowCount(), 6);
+    QCOMPARE(m_main->SelectedCard()->FileName, selected);
 }
 
 // The main window makes a missing card folder in the data folder, never one of
