@@ -21,7 +21,9 @@ void RunExportBase(QWidget *parent, const QString &cardFolder, QString &lastBase
 // given (an archive opened from the desktop), remembers it, shows "Импорт бд
 // пациентов" with the kept options (kept again on "Начать") and unpacks.
 // Before unpacking, the base as it stands is backed up as at exit but always
-// (that day's archive replaced); when that fails the practitioner is asked
+// (that day's archive replaced, unless it is the archive being imported: it
+// is kept, and the base goes beside it as "base-yyyy-MM-dd-HHmmss.dbp",
+// which the limit never deletes); when that fails the practitioner is asked
 // whether to import without it ("Нет" by default), and "Отмена" in the
 // progress window cancels the import.
 // True when the import ran to the end: reload the current category.
