@@ -15,6 +15,7 @@
 #include "cardfile/model/receptionfile.h"
 #include "cardfile/model/treatmentcourse.h"
 #include "cardfile/ui/formreception.h"
+#include "cardfile/ui/patientbasecommands.h"
 
 #include "benchtiming.h"
 
@@ -26,6 +27,8 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/delutil.h"
+#include "common/model/globalvar.h"
+#include "common/model/inifile.h"
 #include "common/model/messages.h"
 
 #include <QApplication>
@@ -446,7 +449,25 @@ int main(int argc, char **argv)
     const QString overBase = work.filePath(QStringLiteral("over/Carts2"));
     const auto removeAll = [](const QString &path) { QDir(path).removeRecursively(); };
     const QString backups = work.filePath(QStringLiteral("Backups"));
-    double copy = 1e30, exportS = 1e30, importEmpty = 1e30, importOver = 1e30, backup = 1e30;
+    // The exit backup reads its folder from the program's settings.
+    const QString exitBackups = work.filePath(QStringLiteral("ExitBackups"));
+    GlobalVar().Settings[SettingsSlot::DataDir] = work.path();
+    if (!IniWriteText(ProgramFilePath(QStringLiteral(".ini")), QStringLiteral("CARTS"), QStringLiteral("BACKUPDIR"),
+                      exitBackups))
+        return 1;
+    // A backup folder already holding a month of archives.
+    const auto fillBackups = [&removeAll](const QString &path) {
+        removeAll(path);
+        QDir().mkpath(path);
+        for (int day = 1; day <= DefaultBackupKeep; ++day) {
+            // Stand-ins: only their names count for the limit.
+            QFile old(path + u'/' + BackupFileName(QDate(2020, 1, 1).addDays(day)));
+            if (!old.open(QIODevice::WriteOnly) || old.write("old", 3) != 3)
+                return false;
+        }
+        return true;
+    };
+    double copy = 1e30, exportS = 1e30, importEmpty = 1e30, importOver = 1e30, backup = 1e30, exitBackup = 1e30;
     for (int run = 0; run < 3; ++run) {
         removeAll(copyDir);
         QElapsedTimer ct;
@@ -463,19 +484,23 @@ int main(int argc, char **argv)
 
         // The day's backup: the same archive, plus the folder's old archives
         // listed and those beyond the limit deleted.
-        removeAll(backups);
-        QDir().mkpath(backups);
-        for (int day = 1; day <= DefaultBackupKeep; ++day) {
-            // Stand-ins: only their names count for the limit.
-            QFile old(backups + u'/' + BackupFileName(QDate(2020, 1, 1).addDays(day)));
-            if (!old.open(QIODevice::WriteOnly) || old.write("old", 3) != 3)
-                return 1;
-        }
+        if (!fillBackups(backups))
+            return 1;
         QElapsedTimer bt;
         bt.start();
         if (!BackupBase(folder, backups, DefaultBackupKeep, QDate::currentDate()).ok())
             return 1;
         backup = std::min(backup, bt.nsecsElapsed() / 1e9);
+
+        // The same at the program's exit: settings read, the progress window
+        // shown and fed while the files are packed.
+        if (!fillBackups(exitBackups))
+            return 1;
+        QElapsedTimer xt;
+        xt.start();
+        if (RunExitBackup(nullptr, folder, QDate::currentDate()) != BackupOutcome::Written)
+            return 1;
+        exitBackup = std::min(exitBackup, xt.nsecsElapsed() / 1e9);
 
         removeAll(work.filePath(QStringLiteral("empty")));
         QDir().mkpath(intoEmpty);
@@ -506,6 +531,8 @@ int main(int argc, char **argv)
     print("backup_base_s", backup);
     print("export_over_copy_ratio", exportS / copy);
     print("backup_over_export_ratio", backup / exportS);
+    print("exit_backup_s", exitBackup);
+    print("exit_backup_over_backup_ratio", exitBackup / backup);
     print("import_over_copy_ratio", importEmpty / copy);
     print("import_replacing_over_copy_ratio", importOver / copy);
 

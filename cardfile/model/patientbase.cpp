@@ -3,6 +3,8 @@
 #include "common/model/cp1251.h"
 #include "common/model/delutil.h"
 #include "common/model/fileutil.h"
+#include "common/model/globalvar.h"
+#include "common/model/inifile.h"
 #include "common/model/messages.h"
 #include "common/model/randomutil.h"
 #include "common/model/safewrite.h"
@@ -379,7 +381,7 @@ bool IsPlainFileName(const QString &name)
 #endif
 }
 
-BaseExportResult ExportBase(const QString &folder, const QString &target, bool announceDone)
+BaseExportResult ExportBase(const QString &folder, const QString &target, bool announceDone, const BaseProgress &progress)
 {
     BaseExportResult out;
     const QString dir = StripTrailingBackslashes(folder);
@@ -460,6 +462,10 @@ BaseExportResult ExportBase(const QString &folder, const QString &target, bool a
         qToLittleEndian<qint32>(qint32(offset), archive.data() + dirPos);
         dirPos += 4;
         ++out.files;
+        if (progress && !progress(out.files, int(items.size()))) {
+            out.result = BaseResult::Stopped;
+            return out;
+        }
     }
     const qint64 checkOffset = archive.size();
     if (checkOffset > std::numeric_limits<qint32>::max()) {
@@ -471,8 +477,10 @@ BaseExportResult ExportBase(const QString &folder, const QString &target, bool a
     archive.append(check);
     dirPos += 4 + checkName.size() + 1;
     qToLittleEndian<qint32>(qint32(checkOffset), archive.data() + dirPos);
-    if (!WriteFileAtomic(target, archive)) {
-        showCannotCreate(target);
+    QString error;
+    if (!WriteFileAtomic(target, archive, &error)) {
+        ShowError(QString(), QStringLiteral("Ошибка создания файла:") + quoted(target) + u'.'
+                                 + (error.isEmpty() ? QString() : u'\n' + error));
         out.result = BaseResult::CannotCreate;
         return out;
     }
@@ -670,7 +678,8 @@ QString DefaultBackupFolder(const QString &cardFolder)
     return QFileInfo(StripTrailingBackslashes(cardFolder)).absolutePath() + QStringLiteral("/Backups");
 }
 
-BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFolder, int keep, const QDate &day)
+BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFolder, int keep, const QDate &day,
+                            const BaseProgress &progress)
 {
     BaseBackupResult out;
     const QString folder = StripTrailingBackslashes(backupFolder);
@@ -690,7 +699,7 @@ BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFold
         out.result = BaseResult::CannotCreate;
         return out;
     }
-    const BaseExportResult exported = ExportBase(cardFolder, out.archive, false);
+    const BaseExportResult exported = ExportBase(cardFolder, out.archive, false, progress);
     out.result = exported.result;
     if (!out.ok())
         return out;
@@ -707,5 +716,18 @@ BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFold
         if (QFile::remove(path))
             out.removed << path;
     }
+    return out;
+}
+
+BaseBackupSettings ReadBackupSettings(const QString &iniFile, const QString &programDir, const QString &cardFolder)
+{
+    BaseBackupSettings out;
+    const QString section = QStringLiteral("CARTS");
+    const QString folder = IniReadText(iniFile, section, QStringLiteral("BACKUPDIR"), QString());
+    out.folder = folder.trimmed().isEmpty() ? DefaultBackupFolder(cardFolder) : ProgramRelativePath(folder, programDir);
+    bool ok = false;
+    const int keep = IniReadText(iniFile, section, QStringLiteral("BACKUPKEEP"), QString()).trimmed().toInt(&ok);
+    if (ok && keep > 0)
+        out.keep = keep;
     return out;
 }

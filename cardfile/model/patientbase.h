@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The patient base file (".dbp"): the whole card folder in one file, to carry
@@ -90,7 +91,12 @@ enum class BaseResult {
     CannotOpen,       // the archive cannot be read
     BadFormat,        // the archive fails the check: nothing was changed
     WriteFailed,      // a card file or the new base could not be written
+    Stopped,          // the progress callback asked to stop: nothing was written
 };
+
+// Told after each card file packed (done of total); false stops the work
+// before anything is written. Called on the caller's thread.
+using BaseProgress = std::function<bool(int done, int total)>;
 
 struct BaseExportResult
 {
@@ -116,7 +122,8 @@ struct BaseImportResult
 // folder, errors, "Завершено успешно.").
 // announceDone false leaves out the closing "Завершено успешно." (a backup
 // made on the way is no command of the user's).
-BaseExportResult ExportBase(const QString &folder, const QString &target, bool announceDone = true);
+BaseExportResult ExportBase(const QString &folder, const QString &target, bool announceDone = true,
+                            const BaseProgress &progress = {});
 
 // Unpacks source into the card folder. The archive is read whole and checked
 // first; a damaged one changes nothing. With DeleteAllFirst the new base is
@@ -148,4 +155,16 @@ QString DefaultBackupFolder(const QString &cardFolder);
 // least the one just written is kept). Nothing is deleted when the archive
 // could not be written; other files of the folder are never touched. Shows
 // errors and the empty folder's warning, no success message.
-BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFolder, int keep, const QDate &day);
+BaseBackupResult BackupBase(const QString &cardFolder, const QString &backupFolder, int keep, const QDate &day,
+                            const BaseProgress &progress = {});
+
+// Where a workplace keeps its backups: keys BACKUPDIR (absolute, or relative
+// to the program folder like DATADIR; DefaultBackupFolder(cardFolder) when
+// blank or missing) and BACKUPKEEP (a positive number, else
+// DefaultBackupKeep) of section CARTS of iniFile.
+struct BaseBackupSettings
+{
+    QString folder;
+    int keep = DefaultBackupKeep;
+};
+BaseBackupSettings ReadBackupSettings(const QString &iniFile, const QString &programDir, const QString &cardFolder);

@@ -27,6 +27,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -1273,4 +1274,15 @@ void TFormMainRep::ACT_REPExecute()
         return;
     rep->SetMode(0);
     ExecDialog(rep);
+}
+
+void TFormMainRep::closeEvent(QCloseEvent *event)
+{
+    // Only a close reaches here: a termination signal ends the event loop
+    // without one, and so without the backup (it must end promptly).
+    if (!m_exitBackupDone) {
+        m_exitBackupDone = true;
+        RunExitBackup(this, CardFolder(), QDate::currentDate());
+    }
+    QMainWindow::closeEvent(event);
 }

@@ -129,6 +129,10 @@ public:
     QAction *ACT_ADD_PLANNING, *ACT_DEL_PLANNING, *ACT_GOTO_LIST, *ACT_GET_RECEPTION, *ACT_SET_DATE,
         *ACT_PLANNING_PRINT;
 
+protected:
+    // Leaving the program: the day's backup of the base, once per run.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *buildStartPage();
     QWidget *buildCartsPage();
@@ -180,4 +184,5 @@ private:
     TFormSearchPatient *m_search = nullptr;
     bool m_settingDate = false;
     std::function<void()> m_cartPrint, m_planningPrint;
+    bool m_exitBackupDone = false;
 };

@@ -51,8 +51,13 @@ QString CardBaseFolder(const QString &iniFile, const QString &programDir, const 
         IniReadText(iniFile, QStringLiteral("CARTS"), QStringLiteral("DATADIR"), QString()).trimmed();
     if (setting.isEmpty())
         return dataDir;
+    return ProgramRelativePath(setting, programDir);
+}
+
+QString ProgramRelativePath(const QString &setting, const QString &programDir)
+{
     // Settings written on the other system separate with backslashes.
-    QString path = setting;
+    QString path = setting.trimmed();
     path.replace(u'\\', u'/');
     QString dir = QDir::cleanPath(QDir(programDir).absoluteFilePath(path));
     while (dir.size() > 1 && dir.endsWith(PathSep))

@@ -33,6 +33,9 @@ struct TGlobalVar
     QString Title;
     QString Version;
     TSettings Settings;
+    // The executable's folder, which relative folders of the settings start
+    // from (the data folder may be the user's own copy of it).
+    QString ProgramDir;
 
     QString dataDir() const { return Settings[SettingsSlot::DataDir]; }
 };
@@ -57,3 +60,8 @@ QString DataDirectoryOf(const QString &executablePath);
 // workplaces can keep one base on a shared folder; dataDir when the key is
 // missing or blank.
 QString CardBaseFolder(const QString &iniFile, const QString &programDir, const QString &dataDir);
+
+// A folder named in a setting: absolute, or relative to programDir;
+// backslashes read as slashes, cleaned, no trailing separator. setting must
+// not be blank.
+QString ProgramRelativePath(const QString &setting, const QString &programDir);

@@ -49,10 +49,20 @@ void QuitOnTerminationSignals()
         ::sigaction(sig, &action, nullptr);
 }
 
+bool TerminationSignalled()
+{
+    return g_signalled != 0;
+}
+
 #else
 
 void QuitOnTerminationSignals()
 {
+}
+
+bool TerminationSignalled()
+{
+    return false;
 }
 
 #endif

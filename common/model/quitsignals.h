@@ -7,3 +7,7 @@
 // Call once, just before the main event loop: a signal before that ends the
 // process as it always did.
 void QuitOnTerminationSignals();
+
+// Whether such a signal has come: long work on the way out (the exit backup)
+// stops at once instead of holding the process.
+bool TerminationSignalled();

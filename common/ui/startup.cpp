@@ -154,6 +154,7 @@ int startProgram(QApplication &app, const TProgramStart &start)
     // An installed program folder that cannot be written is mirrored in the
     // user's own folder; a writable one (portable use) is used as it stands.
     const QString programDir = DataDirectoryOf(exe);
+    gv.ProgramDir = programDir;
     QString mirrorError;
     const QString dataDir = ChooseDataFolder(programDir, IsFolderWritable(programDir), PerUserDataFolder(), &mirrorError);
     for (int slot : start.settingsSlots)

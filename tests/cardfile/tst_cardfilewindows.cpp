@@ -14,6 +14,7 @@
 #include "cardfile/model/cardstore.h"
 #include "cardfile/model/categories.h"
 #include "cardfile/model/coursepainter.h"
+#include "cardfile/model/patientbase.h"
 #include "cardfile/model/receptionfile.h"
 #include "cardfile/ui/dialogexec.h"
 #include "cardfile/ui/formcourse.h"
@@ -27,6 +28,7 @@
 
 #include "common/model/cp1251.h"
 #include "common/model/globalvar.h"
+#include "common/model/inifile.h"
 #include "common/model/officebridge.h"
 #include "common/model/shellutil.h"
 #include "common/ui/officejob.h"
@@ -141,6 +143,9 @@ private slots:
     void readOnlyCardWindow();
     void listFollowsTheFolder();
     void baseElsewhereIsNeverMade();
+    void exitWritesTheDaysBackup_data();
+    void exitWritesTheDaysBackup();
+    void exitBackupFailsOrSkipsQuietly();
     void questioningEditor();
     void analysisWindow();
     void complaintKeys();
@@ -1963,6 +1968,88 @@ void TestCardfileWindows::baseElsewhereIsNeverMade()
     QVERIFY(QDir(m_folder).removeRecursively());
     delete new TFormMainRep;
     QVERIFY(QFileInfo(m_folder).isDir());
+}
+
+// The first exit of the day writes the day's archive where the settings say,
+// holding the base, and prunes to the limit; a second exit that day writes nothing.
+void TestCardfileWindows::exitWritesTheDaysBackup_data()
+{
+    QTest::addColumn<QString>("dir");     // BACKUPDIR; "-" for none, %1 the data folder
+    QTest::addColumn<QString>("keep");    // BACKUPKEEP; "-" for none
+    QTest::addColumn<QString>("folder");  // expected, in the data folder
+    QTest::addColumn<int>("left");        // archives left of 3 older ones and today's
+    QTest::newRow("beside the card folder") << u"-"_s << u"-"_s << u"Backups"_s << 4;
+    QTest::newRow("relative to the program") << u"../kept"_s << u"2"_s << u"kept"_s << 2;
+    QTest::newRow("absolute") << u"%1/daily"_s << u"1"_s << u"daily"_s << 1;
+}
+
+void TestCardfileWindows::exitWritesTheDaysBackup()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, keep);
+    QFETCH(QString, folder);
+    QFETCH(int, left);
+    const QString data = GlobalVar().dataDir();
+    GlobalVar().ProgramDir = data + u"/program"_s;
+    const QString ini = ProgramFilePath(u".ini"_s);
+    if (dir != u"-")
+        QVERIFY(IniWriteText(ini, u"CARTS"_s, u"BACKUPDIR"_s, dir.contains(u'%') ? dir.arg(data) : dir));
+    if (keep != u"-")
+        QVERIFY(IniWriteText(ini, u"CARTS"_s, u"BACKUPKEEP"_s, keep));
+    const QString backups = data + u'/' + folder;
+    QVERIFY(QDir().mkpath(backups));
+    for (const char *old : {"base-2026-01-01.dbp", "base-2026-01-02.dbp", "base-2026-01-03.dbp"})
+        writeFile(backups + u'/' + QLatin1String(old), "older");
+    QMap<QString, QByteArray> base;
+    for (const QString &name : QDir(m_folder).entryList(QDir::Files))
+        base.insert(name, readAll(m_folder + u'/' + name));
+
+    m_main->ACT_EXIT->trigger();
+    const QString archive = backups + u'/' + BackupFileName(QDate::currentDate());
+    const QByteArray written = readAll(archive);
+    const BaseArchive a = ReadBaseArchive(written);
+    QVERIFY(a.checked);
+    QMap<QString, QByteArray> packed;
+    for (const BaseEntry &e : a.entries)
+        packed.insert(Cp1251::decode(e.name.toByteArray()), e.contents.toByteArray());
+    QCOMPARE(packed, base);
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), left);
+    QVERIFY(m_sink->entries.isEmpty());
+
+    makeCard(u"Новикова Ольга"_s, u"Дети"_s);
+    {
+        TFormMainRep again;
+        again.ACT_EXIT->trigger();
+    }
+    QCOMPARE(readAll(archive), written);
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), left);
+    GlobalVar().ProgramDir.clear();
+}
+
+// A backup that cannot be written is said once and the window closes all the
+// same; an empty base is left without a word or a folder.
+void TestCardfileWindows::exitBackupFailsOrSkipsQuietly()
+{
+    const QString data = GlobalVar().dataDir();
+    writeFile(data + u"/Backups"_s, "a file where the folder would go");
+    QVERIFY(m_main->close());  // the exit goes on
+    QCOMPARE(m_sink->texts(),
+             QStringList{u"Не удалось сохранить резервную копию базы пациентов в папке \"%1/Backups\".\n"
+                         u"Ошибка создания файла:\"%1/Backups/%2\"."_s.arg(data, BackupFileName(QDate::currentDate()))});
+    // A second close (the session ending) does not try again.
+    m_sink->clear();
+    QVERIFY(m_main->close());
+    QVERIFY(m_sink->entries.isEmpty());
+
+    for (const QString &name : QDir(m_folder).entryList(QDir::Files))
+        QVERIFY(QFile::remove(m_folder + u'/' + name));
+    QVERIFY(QFile::remove(data + u"/Backups"_s));
+    {
+        TFormMainRep empty;
+        empty.ACT_EXIT->trigger();
+    }
+    QVERIFY(m_sink->entries.isEmpty());
+    QVERIFY(!QFileInfo::exists(data + u"/Backups"_s));
 }
 
 QTEST_MAIN(TestCardfileWindows)

@@ -3,6 +3,7 @@
 #include "cardfile/model/patientbase.h"
 
 #include "common/model/cp1251.h"
+#include "common/model/inifile.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -119,6 +122,9 @@ private slots:
     void backupLimit_data();
     void backupLimit();
     void backupReadsBackIdentical();
+    void backupSettings_data();
+    void backupSettings();
+    void stoppedBackupWritesNothing();
 };
 
 void TestPatientBase::workedExampleByteForByte()
@@ -747,6 +753,72 @@ void TestPatientBase::backupReadsBackIdentical()
     options.DeleteAllFirst = true;
     QVERIFY(ImportBase(restored, r.archive, options).ok());
     QCOMPARE(snapshot(restored), base);
+}
+
+// [CARTS] BACKUPDIR and BACKUPKEEP of a workplace's settings.
+void TestPatientBase::backupSettings_data()
+{
+    QTest::addColumn<QString>("dir");   // BACKUPDIR as written; "-" for no key
+    QTest::addColumn<QString>("keep");  // BACKUPKEEP as written; "-" for no key
+    QTest::addColumn<QString>("folder");  // expected, under the temporary folder
+    QTest::addColumn<int>("count");
+    QTest::newRow("no keys") << u"-"_s << u"-"_s << u"base/Backups"_s << 30;
+    QTest::newRow("blank") << u"  "_s << u""_s << u"base/Backups"_s << 30;
+    QTest::newRow("absolute") << u"%1/store/daily/"_s << u"7"_s << u"store/daily"_s << 7;
+    QTest::newRow("relative to the program") << u"../kept"_s << u" 12 "_s << u"kept"_s << 12;
+    QTest::newRow("backslashes") << u"..\\kept\\base"_s << u"1"_s << u"kept/base"_s << 1;
+    QTest::newRow("zero keeps the default") << u"-"_s << u"0"_s << u"base/Backups"_s << 30;
+    QTest::newRow("negative") << u"-"_s << u"-5"_s << u"base/Backups"_s << 30;
+    QTest::newRow("not a number") << u"-"_s << u"десять"_s << u"base/Backups"_s << 30;
+}
+
+void TestPatientBase::backupSettings()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, keep);
+    QFETCH(QString, folder);
+    QFETCH(int, count);
+    QTemporaryDir tmp;
+    const QString ini = tmp.filePath(u"rubrica.ini"_s);
+    if (dir != u"-")
+        QVERIFY(IniWriteText(ini, u"CARTS"_s, u"BACKUPDIR"_s, dir.contains(u'%') ? dir.arg(tmp.path()) : dir));
+    if (keep != u"-")
+        QVERIFY(IniWriteText(ini, u"CARTS"_s, u"BACKUPKEEP"_s, keep));
+    const BaseBackupSettings s = ReadBackupSettings(ini, tmp.filePath(u"program"_s), tmp.filePath(u"base/Carts2"_s));
+    QCOMPARE(s.folder, tmp.filePath(folder));
+    QCOMPARE(s.keep, count);
+}
+
+// The progress is told once per card file; stopping it leaves no archive,
+// no temporary file, and the day's earlier archive as it was.
+void TestPatientBase::stoppedBackupWritesNothing()
+{
+    QTemporaryDir tmp;
+    const QString cards = tmp.filePath(u"Carts2"_s);
+    writeFiles(cards, {{u"1.ini"_s, "a"}, {u"1.dat"_s, "b"}, {u"2.ini"_s, "c"}, {u"3.ini"_s, "d"}});
+    const QString backups = tmp.filePath(u"Backups"_s);
+    writeFiles(backups, {{u"base-2026-03-05.dbp"_s, "earlier today"}, {u"base-2026-01-01.dbp"_s, "old"}});
+    RecordingSink sink;
+    QList<std::pair<int, int>> told;
+    BaseBackupResult r = BackupBase(cards, backups, 1, QDate(2026, 3, 5), [&](int done, int total) {
+        told.append({done, total});
+        return done < 2;
+    });
+    QCOMPARE(r.result, BaseResult::Stopped);
+    QCOMPARE(told, (QList<std::pair<int, int>>{{1, 4}, {2, 4}}));
+    QVERIFY(r.removed.isEmpty());
+    QCOMPARE(snapshot(backups), (Files{{u"base-2026-03-05.dbp"_s, "earlier today"}, {u"base-2026-01-01.dbp"_s, "old"}}));
+    QVERIFY(sink.texts().isEmpty());
+
+    told.clear();
+    r = BackupBase(cards, backups, 1, QDate(2026, 3, 5), [&](int done, int total) {
+        told.append({done, total});
+        return true;
+    });
+    QVERIFY(r.ok());
+    QCOMPARE(told.size(), 4);
+    QCOMPARE(told.last(), std::make_pair(4, 4));
+    QCOMPARE(ReadBaseArchive(readAll(r.archive)).entries.size(), size_t(4));
 }
 
 QTEST_GUILESS_MAIN(TestPatientBase)

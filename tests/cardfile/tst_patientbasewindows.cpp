@@ -1,8 +1,11 @@
 // The import dialog and the two commands of the main window, driven through
 // their seams: file dialogs answered, the import dialog filled without exec().
+#include "cardfile/model/categories.h"
 #include "cardfile/model/patientbase.h"
 #include "cardfile/ui/formimportbase.h"
 #include "cardfile/ui/patientbasecommands.h"
+#include "common/model/globalvar.h"
+#include "common/model/inifile.h"
 
 #include "recordingsink.h"
 #include "testfiles.h"
@@ -24,6 +27,7 @@ private slots:
     void importDialog();
     void importCommand();
     void exportCommand();
+    void importBacksUpFirst();
 
 private:
     BaseFileDialog m_open, m_save;
@@ -154,6 +158,77 @@ void TestPatientBaseWindows::exportCommand()
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), WriteBaseArchive({{"a.ini", "a"}}, true));
+}
+
+// The day's archive is written (replaced) before an import, with the base as
+// it was; when it cannot be, "Нет" (the default) imports nothing.
+void TestPatientBaseWindows::importBacksUpFirst()
+{
+    QTemporaryDir tmp;
+    // No settings file there: the backups go beside the card folder.
+    GlobalVar().Settings[SettingsSlot::DataDir] = tmp.path();
+    const QString cards = tmp.filePath(QStringLiteral("Carts2"));
+    QDir().mkpath(cards);
+    writeFile(cards + QStringLiteral("/1.ini"), "before");
+    const QString backups = tmp.filePath(QStringLiteral("Backups"));
+    QDir().mkpath(backups);
+    const QString today = backups + u'/' + BackupFileName(QDate::currentDate());
+    writeFile(today, "this morning's archive");
+    const QString source = tmp.filePath(QStringLiteral("in.dbp"));
+    writeFile(source, WriteBaseArchive({{"1.ini", "imported"}, {"2.ini", "new"}}));
+    ImportBaseDialogExec() = [](TFormImportBase &d) {
+        d.BStart->click();
+        return d.result();
+    };
+    bool deleteAll = false, overwrite = true;
+    QString last;
+    RecordingSink sink;
+    QVERIFY(RunImportBase(nullptr, cards, deleteAll, overwrite, last, source));
+    QCOMPARE(readAll(cards + QStringLiteral("/1.ini")), QByteArray("imported"));
+    QCOMPARE(readAll(today), WriteBaseArchive({{"1.ini", "before"}}, true));
+    QCOMPARE(sink.texts(), QStringList{QStringLiteral("Завершено успешно.")});
+
+    // Restoring the day's own archive keeps it; the base goes to one of its own.
+    sink.clear();
+    const QByteArray restored = readAll(today);
+    QVERIFY(RunImportBase(nullptr, cards, deleteAll, overwrite, last, today));
+    QCOMPARE(readAll(today), restored);
+    QCOMPARE(readAll(cards + QStringLiteral("/1.ini")), QByteArray("before"));
+    QStringList archives = QDir(backups).entryList(QDir::Files);
+    QCOMPARE(archives.size(), 2);
+    archives.removeOne(QFileInfo(today).fileName());
+    QVERIFY(archives[0].startsWith(QFileInfo(today).completeBaseName() + u'-'));
+    QCOMPARE(readAll(backups + u'/' + archives[0]), WriteBaseArchive({{"1.ini", "imported"}, {"2.ini", "new"}}, true));
+
+    // The backup folder cannot be made: asked, "Нет" by default, and nothing changes.
+    const QString blocked = tmp.filePath(QStringLiteral("blocked"));
+    writeFile(blocked, "a file, not a folder");
+    QVERIFY(IniWriteText(ProgramFilePath(QStringLiteral(".ini")), QStringLiteral("CARTS"), QStringLiteral("BACKUPDIR"),
+                         blocked + QStringLiteral("/Backups")));
+    sink.clear();
+    const QMap<QString, QByteArray> base{{QStringLiteral("1.ini"), "before"}, {QStringLiteral("2.ini"), "new"}};
+    const auto folderNow = [&] {
+        QMap<QString, QByteArray> out;
+        for (const QString &name : QDir(cards).entryList(QDir::Files))
+            out.insert(name, readAll(cards + u'/' + name));
+        return out;
+    };
+    QCOMPARE(folderNow(), base);
+    QVERIFY(!RunImportBase(nullptr, cards, deleteAll, overwrite, last, source));
+    QCOMPARE(folderNow(), base);
+    QCOMPARE(sink.entries.size(), 1);
+    QCOMPARE(sink.entries[0].kind, MsgKind::Confirm);
+    QCOMPARE(sink.entries[0].defaultButton, MB_No);
+    QCOMPARE(sink.entries[0].text,
+             QStringLiteral("Не удалось сохранить резервную копию базы пациентов в папке \"%1/Backups\".\n"
+                            "Ошибка создания файла:\"%1/Backups/%2\".\nИмпортировать без резервной копии?")
+                 .arg(blocked, BackupFileName(QDate::currentDate())));
+    // "Да" imports all the same.
+    sink.clear();
+    sink.answers = {MB_Yes};
+    QVERIFY(RunImportBase(nullptr, cards, deleteAll, overwrite, last, source));
+    QCOMPARE(readAll(cards + QStringLiteral("/1.ini")), QByteArray("imported"));
+    GlobalVar().Settings[SettingsSlot::DataDir].clear();
 }
 
 QTEST_MAIN(TestPatientBaseWindows)
