@@ -18,6 +18,8 @@ class QToolBar;
 class TCalendarDayModel;
 class TCardListModel;
 class TFormSearchPatient;
+class SaveResult;
+enum class CategoryChange;
 struct TCartItem;
 struct TReceptionItem;
 
@@ -122,7 +124,11 @@ private:
     void dateEdited(const QDate &date);
     void entryDoubleClicked();
     void selectEntry(const TReceptionItem *entry);
-    bool rewriteReceptions(TCartItem *card);
+    // Reads the card again after another workplace changed it; when it was
+    // deleted there, says so (showing unsaved, when any, to copy) and reloads the list.
+    bool reloadChangedCard(TCartItem *card, const QString &unsaved);
+    SaveResult changeAppointments(TCartItem *card, const std::function<bool(TCartItem &)> &change);
+    bool changeCategories(CategoryChange change, const QString &name);
 
     TCardListModel *m_cards;
     TCalendarDayModel *m_day;
