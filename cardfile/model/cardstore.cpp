@@ -59,7 +59,16 @@ bool readCardFile(const QString &path, IniFile &ini, TFileStamp &stamp, QFile &f
     }
     if (f.size() > IniFile::MaxFileSize)
         return false;
-    bytes = f.read(IniFile::MaxFileSize + 1);
+    // Asked for its size, not the limit: a read of the limit would take that
+    // much memory for each of the thousands of cards a folder lists.
+    const qint64 size = f.size();
+    bytes = f.read(size + 1);
+    while (bytes.size() > size && bytes.size() <= IniFile::MaxFileSize) {
+        const QByteArray more = f.read(qMin<qint64>(64 << 10, IniFile::MaxFileSize + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;  // grew meanwhile: read on to the limit
+    }
     if (f.error() != QFileDevice::NoError || bytes.size() > IniFile::MaxFileSize)
         return false;
     TStampHash hash;
