@@ -193,7 +193,7 @@ bool LoadReceptions(TCartItem &card, const QString &folder)
     return !card.ReceptionsUnreadable;
 }
 
-bool ReloadCard(TCartItem &card, const QString &folder)
+bool ReloadCard(TCartItem &card, const QString &folder, QString *index)
 {
     IniFile ini;
     QFile f;
@@ -206,6 +206,8 @@ bool ReloadCard(TCartItem &card, const QString &folder)
     fresh.FileName = card.FileName;
     const bool readable = readFreshReceptions(siblingPath(folder, card, u".dat"), fresh);
     readCardFields(card, ini);
+    if (index)
+        *index = ini.readString(kSection, QStringLiteral("INDEX"), QStringLiteral("0"));
     card.CardStamp = stamp;
     adoptReceptions(card, fresh);
     card.ReceptionsUnreadable = !readable;

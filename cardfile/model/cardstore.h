@@ -50,8 +50,9 @@ void LoadCards(CardList &list, const QString &category, const QStringList &categ
 bool LoadReceptions(TCartItem &card, const QString &folder = CardFolder());
 // Reads the card's two files again (fields, receptions, stamps), as another
 // workplace left them. False when the card file is gone or cannot be read
-// (the card is then left as it was).
-bool ReloadCard(TCartItem &card, const QString &folder = CardFolder());
+// (the card is then left as it was). *index receives the card's INDEX as read
+// ("0" when missing), when asked.
+bool ReloadCard(TCartItem &card, const QString &folder = CardFolder(), QString *index = nullptr);
 // Whether the card file or the reception file is no longer the one read.
 bool CardChangedOnDisk(const TCartItem &card, const QString &folder = CardFolder());
 

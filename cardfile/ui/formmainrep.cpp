@@ -724,8 +724,11 @@ void TFormMainRep::ACT_EDITExecute()
     TCardLock lock;
     if (!lockForEditing(lock, *card))
         return;
+    // The category the save writes: the list's, unless another workplace
+    // moved the card meanwhile (then it stays where it was moved).
+    QString category = m_currentCategory;
     // The list may be older than the files: the window opens on the card as it is now.
-    if (CardChangedOnDisk(*card) && !reloadChangedCard(card, QString()))
+    if (CardChangedOnDisk(*card) && !reloadChangedCard(card, QString(), &category))
         return;
     QString unsaved;  // what a refused save held, shown beside the window
     for (;;) {
@@ -737,7 +740,7 @@ void TFormMainRep::ACT_EDITExecute()
             return;
         m_day->clear();  // the card's receptions are about to be replaced
         form.StoreCard(*card);
-        const SaveResult saved = SaveCard(*card, m_currentCategory);
+        const SaveResult saved = SaveCard(*card, category);
         if (saved.changed()) {
             // Another workplace wrote the card since it was read here (its own
             // program without locks, or a file copied in): nothing was written.
@@ -751,7 +754,7 @@ void TFormMainRep::ACT_EDITExecute()
             current.FileName = card->FileName;
             ReloadCard(current);  // left empty when the card is gone: all of ours is shown
             unsaved = UnsavedCardText(*card, current);
-            if (!reloadChangedCard(card, unsaved))
+            if (!reloadChangedCard(card, unsaved, &category))
                 return;
             continue;
         }
@@ -760,15 +763,22 @@ void TFormMainRep::ACT_EDITExecute()
                       QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
         break;
     }
+    if (category != m_currentCategory) {
+        LoadCards();  // no longer one of this category's cards
+        return;
+    }
     m_cards->refreshCard(card);
     RebuildDayList();
     SelectCardRow(m_cards->rowOf(card));
 }
 
-bool TFormMainRep::reloadChangedCard(TCartItem *card, const QString &unsaved)
+bool TFormMainRep::reloadChangedCard(TCartItem *card, const QString &unsaved, QString *category)
 {
     m_day->clear();
-    if (ReloadCard(*card)) {
+    QString index;
+    if (ReloadCard(*card, CardFolder(), &index)) {
+        if (CardCategory(index, m_categories) != m_currentCategory)
+            *category = index;
         m_cards->refreshCard(card);
         RebuildDayList();
         return true;

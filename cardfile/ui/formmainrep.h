@@ -125,8 +125,10 @@ private:
     void entryDoubleClicked();
     void selectEntry(const TReceptionItem *entry);
     // Reads the card again after another workplace changed it; when it was
-    // deleted there, says so (showing unsaved, when any, to copy) and reloads the list.
-    bool reloadChangedCard(TCartItem *card, const QString &unsaved);
+    // deleted there, says so (showing unsaved, when any, to copy) and reloads
+    // the list. *category becomes the card's INDEX when it was moved to
+    // another category there.
+    bool reloadChangedCard(TCartItem *card, const QString &unsaved, QString *category);
     SaveResult changeAppointments(TCartItem *card, const std::function<bool(TCartItem &)> &change);
     bool changeCategories(CategoryChange change, const QString &name);
 

@@ -1777,6 +1777,20 @@ void TestCardfileWindows::cardChangedElsewhere()
     QCOMPARE(card->Fio, u"Чужой вариант"_s);
     QVERIFY(m_main->Cards()->fioTexts().contains(u"Чужой вариант"_s));
     QVERIFY(!QFileInfo::exists(TCardLock::LockPath(m_folder, card->FileName)));
+
+    // Moved to another category there: saved here, it stays where it was moved.
+    m_main->SelectCardRow(m_main->Cards()->rowOf(card));
+    QVERIFY(IniWriteText(ini, u"DESCRIPTION"_s, u"INDEX"_s, u"Дети"_s));
+    script.then([&](QDialog *d) {
+        static_cast<TFormMedCart2 *>(d)->EFio->setText(u"Исправлено"_s);
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_EDITExecute();
+    const QString text = readText(ini);
+    QVERIFY(text.contains(u"INDEX=Дети\r\n"_s));
+    QVERIFY(text.contains(u"FIO=Исправлено\r\n"_s));
+    QCOMPARE(m_main->Cards()->rowCount(), 3);
+    QVERIFY(!m_main->Cards()->fioTexts().contains(u"Исправлено"_s));
 }
 
 void TestCardfileWindows::calendarWritesOntoTheFileAsItIs()
