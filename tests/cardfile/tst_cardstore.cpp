@@ -169,9 +169,9 @@ const QString kSharerEnv = QStringLiteral("TST_CARDSTORE_SHARER");
 // makes count changes, each under the file's lock as the main window makes
 // them: books an appointment "<tag> <i>" (kind "appointments") or adds the
 // category "<tag> <i>" (kind "categories").
-int sharerLoop(const QString &spec)
+int sharerLoop(const QString &order)
 {
-    const QStringList a = spec.split(u'|');
+    const QStringList a = order.split(u'|');
     const bool appointments = a[0] == u"appointments";
     const QString lockPath = appointments ? TCardLock::LockPath(a[1], a[2]) : CategoryLockPath(a[1]);
     for (int i = 0; i < a[4].toInt(); ++i) {
