@@ -373,7 +373,8 @@ int main(int argc, char **argv)
     // "base" measures only the card folder and the patient base file (export,
     // import, the day's backup); otherwise an optional folder keeps the
     // generated cards between runs.
-    const bool baseOnly = argc > 1 && qstrcmp(argv[1], "base") == 0;
+    // "save" stops after the cost of the check before a save.
+    const bool baseOnly = argc > 1 && (qstrcmp(argv[1], "base") == 0 || qstrcmp(argv[1], "save") == 0);
     QTemporaryDir tmp;
     const QStringList args = app.arguments();
     const QString folder = args.size() > 1 && !baseOnly ? args[1] : tmp.filePath(QStringLiteral("Carts2"));
@@ -437,6 +438,38 @@ int main(int argc, char **argv)
     print("fill_list_s", fill);
     print("switch_category_s", switchTotal);
     print("fill_over_load_ratio", fill / load);
+
+    // Saving a card of a shared base first checks that its two files are
+    // still the ones read. Measured on its own, with both files read again
+    // (the save itself reuses the card file's bytes read for the merge, so
+    // this is an upper bound), against whole saves of the same cards.
+    {
+        constexpr size_t kSaved = 100;
+        double save = 1e30, check = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            QElapsedTimer st;
+            st.start();
+            for (size_t i = 0; i < kSaved; ++i)
+                if (!SaveCard(*list[i], QStringLiteral("Бенчмарк"), folder)) {
+                    std::fprintf(stderr, "bench_cardfile: a card was not saved\n");
+                    return 1;
+                }
+            save = std::min(save, st.nsecsElapsed() / 1e9);
+            QElapsedTimer ct;
+            ct.start();
+            for (size_t i = 0; i < kSaved; ++i)
+                if (CardChangedOnDisk(*list[i], folder)) {
+                    std::fprintf(stderr, "bench_cardfile: a saved card reads as changed\n");
+                    return 1;
+                }
+            check = std::min(check, ct.nsecsElapsed() / 1e9);
+        }
+        print("save_card_ms", save * 1e3 / kSaved);
+        print("check_before_save_ms", check * 1e3 / kSaved);
+        print("check_over_save_ratio", check / save);
+    }
+    if (argc > 1 && qstrcmp(argv[1], "save") == 0)
+        return 0;
 
     // The patient base file. Every run starts from folders removed beforehand,
     // so each side writes into an empty folder.

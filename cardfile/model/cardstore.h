@@ -16,6 +16,23 @@
 // file stays as it was. Functions that take a folder default to the card
 // folder of the running program.
 
+// The outcome of a save. A base may be shared by several workplaces: a file
+// that another workplace wrote since this one read it (see TFileStamp) is
+// never overwritten; the save is then Changed, with no message shown, and the
+// caller offers to read the card again. Tests as true only when Saved.
+class SaveResult
+{
+public:
+    enum Kind { Saved, Changed, Failed };
+    SaveResult(Kind kind) : m_kind(kind) {}
+    explicit operator bool() const { return m_kind == Saved; }
+    bool changed() const { return m_kind == Changed; }
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
 // The card folder: slot Carts2 of the settings (the data directory's "Carts2"
 // when the slot is empty). The program fills the slot from CARTS/DATADIR of
 // its ini file at start-up (see CardBaseFolder).
@@ -35,14 +52,23 @@ bool LoadCard(TCartItem &card, const QString &folder = CardFolder());
 // Replaces the card's receptions by those of "<name>.dat"; nothing happens when
 // the file does not exist. False when it exists but cannot be read.
 bool LoadReceptions(TCartItem &card, const QString &folder = CardFolder());
+// Reads the card's two files again (fields, receptions, stamps), as another
+// workplace left them. False when the card file is gone or cannot be read
+// (the card is then left as it was). *index receives the card's INDEX as read
+// ("0" when missing), when asked.
+bool ReloadCard(TCartItem &card, const QString &folder = CardFolder(), QString *index = nullptr);
+// Whether the card file or the reception file is no longer the one read.
+bool CardChangedOnDisk(const TCartItem &card, const QString &folder = CardFolder());
 
 // Writes the card file (INDEX = category, then the eight keys), then the
-// reception file. False, with nothing changed on disk, when the card file
+// reception file. Failed, with nothing changed on disk, when the card file
 // cannot be written; a failed reception file is reported by SaveReceptions.
-bool SaveCard(TCartItem &card, const QString &category, const QString &folder = CardFolder());
+// Changed, with nothing written, when either file changed since it was read.
+SaveResult SaveCard(TCartItem &card, const QString &category, const QString &folder = CardFolder());
 // The card file alone; keeps any other lines the file holds. A card file that
-// is a symbolic link is never written: an error names it and false is returned.
-bool SaveCardFile(const TCartItem &card, const QString &category, const QString &folder = CardFolder());
+// is a symbolic link is never written: an error names it and Failed is returned.
+// The check against the card's stamp hashes the bytes read for the merge.
+SaveResult SaveCardFile(TCartItem &card, const QString &category, const QString &folder = CardFolder());
 // The message for a reception file that exists but could not be read.
 QString ReceptionsUnreadableText(const QString &path);
 QString ReceptionFilePath(const TCartItem &card, const QString &folder = CardFolder());
@@ -52,7 +78,22 @@ QString ReceptionFilePath(const TCartItem &card, const QString &folder = CardFol
 // A reception file that is a symbolic link is refused the same way.
 // A card whose reception file could not be read is never written (the error
 // says so): the list in memory lacks what the file holds.
-bool SaveReceptions(const TCartItem &card, const QString &folder = CardFolder());
+// Changed, with nothing written and nothing shown, when the file is no longer
+// the one read.
+SaveResult SaveReceptions(TCartItem &card, const QString &folder = CardFolder());
+
+// One change of the receptions written at once (an appointment booked, moved
+// or removed from the calendar), for a caller holding the card's lock: the
+// reception file is read afresh, change is applied to that fresh copy and
+// the result written, so what another workplace wrote meanwhile stays. The
+// card's receptions then become those written. When change returns false
+// (what it was to change is no longer there) nothing is written, the card
+// takes the fresh receptions and the result is Changed.
+SaveResult ChangeReceptions(TCartItem &card, const std::function<bool(TCartItem &fresh)> &change,
+                            const QString &folder = CardFolder());
+// Position of the reception of card that is the same as reception (every
+// stored field equal); -1 when there is none.
+int FindSameReception(const TCartItem &card, const TReceptionItem &reception);
 
 // Nine random digits + ".ini", drawn again while a card file, reception file
 // or case history of that name exists in the folder.
@@ -82,6 +123,11 @@ int MoveCards(const std::vector<const TCartItem *> &cards, const QString &catego
               const QString &folder = CardFolder());
 // The warning naming the cards left in place: "<name> (<host>, <user>)" each.
 QString CardsNotMovedText(const QStringList &held);
+
+// A save refused because another workplace changed the card: what this
+// workplace typed, as plain text to copy from: the card's fields, then each
+// reception of mine that current (the card as it is now) does not hold.
+QString UnsavedCardText(const TCartItem &mine, const TCartItem &current);
 
 // The texts of the card list's columns: Num, Fio, AlDiag, GomDiag, the last
 // three with "\n" shown as " | ".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cardfile/model/filestamp.h"
 #include "cardfile/model/receptionitem.h"
 
 #include <QString>
@@ -33,6 +34,11 @@ struct TCartItem
     // Lines of "<name>.dat" before its first reception that the reader did
     // not understand; written back after "DATA".
     QStringList ExtraHeadLines;
+    // The card file and the reception file as this workplace last read or
+    // wrote them: a save over a file changed since by another workplace is
+    // refused (see SaveResult).
+    TFileStamp CardStamp;
+    TFileStamp ReceptionsStamp;
 
     std::vector<std::unique_ptr<TReceptionItem>> Receptions; // file order
 

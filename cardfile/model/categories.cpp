@@ -41,14 +41,23 @@ QString LastCategoryFile()
     return ProgramFilePath(QStringLiteral(".ini"));
 }
 
-QStringList LoadCategories(const QString &file)
+QStringList LoadCategories(const QString &file, TFileStamp *stamp)
 {
     QStringList list{NoCategory()};
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (stamp)
+            *stamp = f.exists() ? TFileStamp() : StampAbsent();
         return list;
+    }
+    const QByteArray bytes = f.readAll();
+    if (stamp) {
+        TStampHash hash;
+        hash.add(bytes);
+        *stamp = f.error() == QFileDevice::NoError ? StampOpenFile(f, hash.value()) : TFileStamp();
+    }
     // A list saved by a text editor as UTF-8 (with the mark) reads as such.
-    const QString text = Cp1251::decodeText(f.readAll());
+    const QString text = Cp1251::decodeText(bytes);
     // Looking each name up in the list would take the square of the file's size.
     QSet<QString> seen(list.cbegin(), list.cend());
     for (const QStringView line : QStringView(text).tokenize(u'\n')) {
@@ -67,8 +76,10 @@ QStringList LoadCategories(const QString &file)
     return list;
 }
 
-bool SaveCategories(const QStringList &categories, const QString &file)
+SaveResult SaveCategories(const QStringList &categories, const QString &file, TFileStamp *stamp)
 {
+    if (stamp && CheckStamp(file, *stamp) != StampCheck::Same)
+        return SaveResult::Changed;
     QStringList list{NoCategory()};
     for (const QString &c : categories)
         if (!c.isEmpty() && !list.contains(c))
@@ -76,7 +87,40 @@ bool SaveCategories(const QStringList &categories, const QString &file)
     QString text;
     for (const QString &c : list)
         text += c + QStringLiteral("\r\n");
-    return WriteFileAtomic(file, Cp1251::encode(text));
+    const QByteArray out = Cp1251::encode(text);
+    if (!WriteFileAtomic(file, out))
+        return SaveResult::Failed;
+    if (stamp)
+        *stamp = StampWritten(file, out);
+    return SaveResult::Saved;
+}
+
+QString CategoryLockPath(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.path() + QStringLiteral("/Locks/") + info.fileName() + QStringLiteral(".lock");
+}
+
+SaveResult ChangeCategories(CategoryChange change, const QString &name, QStringList *merged, const QString &file)
+{
+    TFileStamp stamp;
+    QStringList list = LoadCategories(file, &stamp);
+    const bool present = list.contains(name);
+    bool dirty = false;
+    if (change == CategoryChange::Add && !present && !name.isEmpty()) {
+        list.append(name);
+        dirty = true;
+    } else if (change == CategoryChange::Remove && present && name != NoCategory()) {
+        list.removeAll(name);
+        dirty = true;
+    }
+    *merged = list;
+    if (!dirty)
+        return SaveResult::Saved;
+    // An unreadable list would be replaced by what little was read of it.
+    if (!stamp.known())
+        return SaveResult::Failed;
+    return SaveCategories(list, file, &stamp);
 }
 
 QString LoadLastCategory(const QStringList &categories, const QString &file)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cardfile/model/cardstore.h"
+#include "cardfile/model/filestamp.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +22,24 @@ QString LastCategoryFile();
 
 // "<нет>" followed by each line of the file not yet in the list, in file
 // order; empty lines are skipped. A missing or unreadable file counts as empty.
-QStringList LoadCategories(const QString &file = CategoryFile());
-// Writes the whole list, "<нет>" first, one name per line. False on failure
-// (callers ignore it: the list is rebuilt on the next start).
-bool SaveCategories(const QStringList &categories, const QString &file = CategoryFile());
+// When stamp is given it receives what was read.
+QStringList LoadCategories(const QString &file = CategoryFile(), TFileStamp *stamp = nullptr);
+// Writes the whole list, "<нет>" first, one name per line. Failed on failure
+// (callers ignore it: the list is rebuilt on the next start). With a stamp:
+// Changed, nothing written, when the file is no longer the one stamped; after
+// a write the stamp is that of the file written.
+SaveResult SaveCategories(const QStringList &categories, const QString &file = CategoryFile(),
+                          TFileStamp *stamp = nullptr);
+
+// The list is shared by the workplaces of a base: one category is added or
+// removed at a time, under the lock "<base>/Locks/<list's file name>.lock".
+QString CategoryLockPath(const QString &file = CategoryFile());
+enum class CategoryChange { Add, Remove };
+// For a caller holding that lock: reads the list afresh, adds name when it is
+// not there yet (or removes it), writes it back when that changed anything,
+// and leaves the resulting list in *merged. "<нет>" is never removed.
+SaveResult ChangeCategories(CategoryChange change, const QString &name, QStringList *merged,
+                            const QString &file = CategoryFile());
 
 // The remembered category when it is one of categories, otherwise "<нет>".
 QString LoadLastCategory(const QStringList &categories, const QString &file = LastCategoryFile());

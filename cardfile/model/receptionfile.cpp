@@ -55,6 +55,8 @@ void appendExtra(QByteArray &out, const QString &line)
     out += "\r\n";
 }
 
+void appendReception(QByteArray &out, const TReceptionItem &reception);
+
 } // namespace
 
 ReceptionFileReader::ReceptionFileReader(TCartItem &card, const TReceptionItem &fresh) : m_card(card), m_fresh(fresh)
@@ -194,36 +196,52 @@ QByteArray SerializeReceptions(const TCartItem &card)
     out += "DATA\r\n";
     for (const QString &line : card.ExtraHeadLines)
         appendExtra(out, line);
-    for (const auto &r : card.Receptions) {
-        out += "###\r\n";
-        // The lines kept from the file go back after the key line they followed.
-        qsizetype extra = 0;
-        const auto extrasAfter = [&](int key) {
-            for (; extra < r->ExtraLines.size() && r->ExtraLines[extra].AfterKey <= key; ++extra)
-                appendExtra(out, r->ExtraLines[extra].Text);
-        };
-        extrasAfter(-1);
-        appendLine(out, "DATE", r->Date);
-        extrasAfter(0);
-        appendLine(out, "TIME", r->Time);
-        extrasAfter(1);
-        // A kind that would break the line (or a NUL) is left out rather than written.
-        const QChar kind = r->Kind;
-        appendLine(out, "TYPE", kind.isNull() || kind == u'\r' || kind == u'\n' ? QString() : QString(kind));
-        extrasAfter(2);
-        out += r->Planned ? "PLAN=1\r\n" : "PLAN=0\r\n";
-        extrasAfter(3);
-        for (size_t i = 0; i < ReceptionTextFields.size(); ++i) {
-            appendLine(out, ReceptionTextFields[i].key, (*r).*(ReceptionTextFields[i].field));
-            extrasAfter(4 + int(i));
-        }
-        extrasAfter(std::numeric_limits<int>::max());
-        out += "\r\n";
-    }
+    for (const auto &r : card.Receptions)
+        appendReception(out, *r);
     return out;
 }
 
-bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionItem &fresh)
+QByteArray SerializeReception(const TReceptionItem &reception)
+{
+    QByteArray out;
+    appendReception(out, reception);
+    return out;
+}
+
+namespace {
+
+void appendReception(QByteArray &out, const TReceptionItem &reception)
+{
+    const TReceptionItem *r = &reception;
+    out += "###\r\n";
+    // The lines kept from the file go back after the key line they followed.
+    qsizetype extra = 0;
+    const auto extrasAfter = [&](int key) {
+        for (; extra < r->ExtraLines.size() && r->ExtraLines[extra].AfterKey <= key; ++extra)
+            appendExtra(out, r->ExtraLines[extra].Text);
+    };
+    extrasAfter(-1);
+    appendLine(out, "DATE", r->Date);
+    extrasAfter(0);
+    appendLine(out, "TIME", r->Time);
+    extrasAfter(1);
+    // A kind that would break the line (or a NUL) is left out rather than written.
+    const QChar kind = r->Kind;
+    appendLine(out, "TYPE", kind.isNull() || kind == u'\r' || kind == u'\n' ? QString() : QString(kind));
+    extrasAfter(2);
+    out += r->Planned ? "PLAN=1\r\n" : "PLAN=0\r\n";
+    extrasAfter(3);
+    for (size_t i = 0; i < ReceptionTextFields.size(); ++i) {
+        appendLine(out, ReceptionTextFields[i].key, (*r).*(ReceptionTextFields[i].field));
+        extrasAfter(4 + int(i));
+    }
+    extrasAfter(std::numeric_limits<int>::max());
+    out += "\r\n";
+}
+
+} // namespace
+
+bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionItem &fresh, TFileStamp *stamp)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -235,6 +253,7 @@ bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionIte
     if (buffer.size() < want)
         buffer.resize(want);
     ReceptionFileReader reader(card, fresh);
+    TStampHash hash;
     bool ok = true;
     for (;;) {
         const qint64 n = f.read(buffer.data(), qMin<qsizetype>(buffer.size(), Block));
@@ -244,9 +263,14 @@ bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionIte
         }
         if (n == 0)
             break;
-        reader.feed(QByteArrayView(buffer.constData(), n));
+        const QByteArrayView piece(buffer.constData(), n);
+        if (stamp)
+            hash.add(piece);
+        reader.feed(piece);
     }
     reader.finish();
+    if (stamp)
+        *stamp = ok ? StampOpenFile(f, hash.value()) : TFileStamp();
     return ok;
 }
 

@@ -47,10 +47,15 @@ private:
 void ParseReceptions(QByteArrayView bytes, TCartItem &card);
 // The whole file for the card's receptions, in array order.
 QByteArray SerializeReceptions(const TCartItem &card);
+// One reception's block as the file holds it: what tells a reception from
+// another when a file read afresh is compared with the one in memory.
+QByteArray SerializeReception(const TReceptionItem &reception);
 
 // Reads a reception file into the card's array, appended. False when the file
 // cannot be opened or read (what was read by then stays).
-bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionItem &fresh);
+// When stamp is given it receives what was read (see TFileStamp).
+bool ReadReceptionFile(const QString &path, TCartItem &card, const TReceptionItem &fresh,
+                       TFileStamp *stamp = nullptr);
 
 // A value as it may be written on one line: CR LF, a lone CR and a lone LF each
 // become the two characters "\n", so no text can break the line structure.

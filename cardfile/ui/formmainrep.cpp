@@ -29,6 +29,7 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
@@ -40,6 +41,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QThread>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -90,6 +93,63 @@ EditAccess lockForEditing(TCardLock &lock, const TCartItem &card, bool offerRead
                    == MB_Yes
                ? EditAccess::ReadOnly
                : EditAccess::None;
+}
+
+// The list of categories is locked only for the moment of one write: a lock
+// held elsewhere is waited for a little before the user is told.
+bool lockCategoryList(TCardLock &lock)
+{
+    const QString path = CategoryLockPath();
+    CardLockState state = lock.acquire(path);
+    for (int wait = 0; state == CardLockState::Held && wait < 40; ++wait) {
+        QThread::msleep(50);
+        state = lock.acquire(path);
+    }
+    const TCardLockOwner &o = lock.owner();
+    const QString who = QStringLiteral("Список категорий изменяется на другом рабочем месте: ")
+                        + (o.host.isEmpty() ? QStringLiteral("?") : o.host) + QStringLiteral(", ")
+                        + (o.user.isEmpty() ? QStringLiteral("?") : o.user) + QStringLiteral(", с ")
+                        + (o.since.isValid() ? o.since.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                             : QStringLiteral("?"))
+                        + u'.';
+    switch (state) {
+    case CardLockState::Acquired: return true;
+    case CardLockState::Held: break;
+    case CardLockState::Breakable:
+        if (AskConfirm(who + QStringLiteral("\rСнять блокировку?"), MB_Yes | MB_No, MB_No) != MB_Yes)
+            return false;
+        if (lock.breakAndAcquire() == CardLockState::Acquired)
+            return true;
+        break;
+    case CardLockState::Failed:
+        ShowError(QStringLiteral("Редактирование файла"),
+                  QStringLiteral("Не удалось заблокировать список категорий.\r") + lock.error());
+        return false;
+    }
+    ShowWarning(who);
+    return false;
+}
+
+// What the user typed into a card window whose save was refused, in a
+// window of its own beside the card window (a child of it, so that it can be
+// used while the card window is modal).
+QDialog *showUnsavedText(QWidget *parent, const QString &text)
+{
+    auto *w = new QDialog(parent, Qt::Window);
+    w->setObjectName(QStringLiteral("UnsavedCard"));
+    w->setWindowTitle(QStringLiteral("Ваш несохраненный вариант карты"));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(w);
+    layout->addWidget(new QLabel(QStringLiteral("Это ваши изменения, которые не были сохранены. "
+                                                "Скопируйте нужное в карту."),
+                                 w));
+    auto *edit = new QPlainTextEdit(text, w);
+    edit->setObjectName(QStringLiteral("UnsavedText"));
+    edit->setReadOnly(true);
+    layout->addWidget(edit);
+    w->resize(480, 520);
+    w->show();
+    return w;
 }
 
 QAction *newAction(QObject *parent, const char *name, const QString &text, const QString &hint,
@@ -836,16 +896,50 @@ void TFormMainRep::ACT_EDITExecute()
     case EditAccess::ReadOnly: ShowCardReadOnly(*card); return;
     case EditAccess::None: return;
     }
-    TFormMedCart2 form(this);
-    form.ShowCard(*card);
-    if (ExecDialog(&form) != QDialog::Accepted)
+    // The category the save writes: the list's, unless another workplace
+    // moved the card meanwhile (then it stays where it was moved).
+    QString category = m_currentCategory;
+    // The list may be older than the files: the window opens on the card as it is now.
+    if (CardChangedOnDisk(*card) && !reloadChangedCard(card, QString(), &category))
         return;
-    m_day->clear();  // the card's receptions are about to be replaced
-    form.StoreCard(*card);
-    if (!SaveCard(*card, m_currentCategory))
-        ShowError(QStringLiteral("Редактирование файла"),
-                  QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
-    noteOwnWrites(*card);
+    QString unsaved;  // what a refused save held, shown beside the window
+    for (;;) {
+        TFormMedCart2 form(this);
+        form.ShowCard(*card);
+        if (!unsaved.isEmpty())
+            showUnsavedText(&form, unsaved);
+        if (ExecDialog(&form) != QDialog::Accepted)
+            return;
+        m_day->clear();  // the card's receptions are about to be replaced
+        form.StoreCard(*card);
+        const SaveResult saved = SaveCard(*card, category);
+        noteOwnWrites(*card);
+        if (saved.changed()) {
+            // Another workplace wrote the card since it was read here (its own
+            // program without locks, or a file copied in): nothing was written.
+            CurrentMessageSink()->ask(MsgKind::Warning, QStringLiteral("Редактирование файла"),
+                                      QStringLiteral("Карта изменена на другом рабочем месте после того, как была "
+                                                     "открыта здесь. Ваши изменения не записаны.\rКарта будет "
+                                                     "перечитана, а ваш вариант останется виден в отдельном окне, "
+                                                     "чтобы его можно было скопировать."),
+                                      MB_Refresh, MB_Refresh);
+            TCartItem current;
+            current.FileName = card->FileName;
+            ReloadCard(current);  // left empty when the card is gone: all of ours is shown
+            unsaved = UnsavedCardText(*card, current);
+            if (!reloadChangedCard(card, unsaved, &category))
+                return;
+            continue;
+        }
+        if (!saved)
+            ShowError(QStringLiteral("Редактирование файла"),
+                      QStringLiteral("Ошибка обновления файла данных.\rВозможно, диск защищен от записи."));
+        break;
+    }
+    if (category != m_currentCategory) {
+        LoadCards();  // no longer one of this category's cards
+        return;
+    }
     m_cards->refreshCard(card);
     RebuildDayList();
     SelectCardRow(m_cards->rowOf(card));
@@ -865,6 +959,25 @@ void TFormMainRep::ShowCardReadOnly(const TCartItem &card)
     form.SetReadOnly();
     form.ShowCard(current);
     ExecDialog(&form);  // read-only: nothing is saved
+}
+
+bool TFormMainRep::reloadChangedCard(TCartItem *card, const QString &unsaved, QString *category)
+{
+    m_day->clear();
+    QString index;
+    if (ReloadCard(*card, CardFolder(), &index)) {
+        if (CardCategory(index, m_categories) != m_currentCategory)
+            *category = index;
+        m_cards->refreshCard(card);
+        RebuildDayList();
+        return true;
+    }
+    ShowWarning(QStringLiteral("Карта удалена на другом рабочем месте."));
+    if (!unsaved.isEmpty()) {
+        ExecDialog(showUnsavedText(this, unsaved));
+    }
+    LoadCards();
+    return false;
 }
 
 void TFormMainRep::ACT_DELETEExecute()
@@ -975,10 +1088,8 @@ void TFormMainRep::AddCategory()
                         QStringLiteral("\" существует, введите другое название."));
             continue;
         }
-        m_categories.append(name);
-        SaveCategories(m_categories);
-        noteOwnWrites({CategoryFile()});
-        fillCategoryCombo();
+        if (!changeCategories(CategoryChange::Add, name))
+            return;
         SetCurrentCategory(name);
         return;
     }
@@ -997,9 +1108,8 @@ void TFormMainRep::DeleteCategory()
     const QString name = d->FieldText(QStringLiteral("E1"));
     if (name == NoCategory() || !m_categories.contains(name))
         return;
-    m_categories.removeAll(name);
-    SaveCategories(m_categories);
-    noteOwnWrites({CategoryFile()});
+    if (!changeCategories(CategoryChange::Remove, name))
+        return;
     if (name == m_currentCategory) {
         m_currentCategory = NoCategory();
         fillCategoryCombo();
@@ -1007,6 +1117,30 @@ void TFormMainRep::DeleteCategory()
     } else {
         fillCategoryCombo();
     }
+}
+
+bool TFormMainRep::changeCategories(CategoryChange change, const QString &name)
+{
+    // The list is shared: the one change goes onto the list as it is now, so
+    // categories added at other workplaces stay and show up here too.
+    TCardLock lock;
+    if (!lockCategoryList(lock))
+        return false;
+    QStringList merged;
+    SaveResult saved = ChangeCategories(change, name, &merged);
+    // Written meanwhile by a program that takes no lock: read it again.
+    for (int attempt = 0; saved.changed() && attempt < 3; ++attempt)
+        saved = ChangeCategories(change, name, &merged);
+    lock.release();
+    noteOwnWrites({CategoryFile()});
+    if (saved.changed()) {
+        ShowWarning(QStringLiteral("Список категорий изменяется на другом рабочем месте. Повторите позже."));
+        return false;
+    }
+    // A list that cannot be written is still used for this run, as before.
+    m_categories = merged;
+    fillCategoryCombo();
+    return true;
 }
 
 // ------------------------------------------------------------ calendar
@@ -1113,13 +1247,21 @@ void TFormMainRep::entryDoubleClicked()
         ACT_GET_RECEPTIONExecute();
 }
 
-bool TFormMainRep::rewriteReceptions(TCartItem *card)
+SaveResult TFormMainRep::changeAppointments(TCartItem *card, const std::function<bool(TCartItem &)> &change)
 {
-    if (!card)
-        return false;
-    const bool saved = SaveReceptions(*card);
+    // Written at once, so under the card's lock and onto the file as it is
+    // now: two workplaces booking into one patient both keep their entries.
+    TCardLock lock;
+    if (!card || lockForEditing(lock, *card, false) != EditAccess::Locked)
+        return SaveResult::Failed;
+    m_day->clear();  // the card's receptions are replaced by those on disk
+    const SaveResult result = ChangeReceptions(*card, change);
     noteOwnWrites(*card);
-    return saved;
+    lock.release();
+    if (result.changed())
+        ShowWarning(QStringLiteral("Эта запись на прием изменена или удалена на другом рабочем месте. "
+                                   "Календарь показывает записи пациента такими, какие они сейчас."));
+    return result;
 }
 
 void TFormMainRep::ACT_ADD_PLANNINGExecute()
@@ -1134,16 +1276,20 @@ void TFormMainRep::ACT_ADD_PLANNINGExecute()
     TCartItem *card = m_cards->cardAt(form.SelectedPatient());
     if (!card)
         return;
-    auto entry = std::make_unique<TReceptionItem>();
-    InitReception(card, *entry);
-    entry->Planned = true;
-    form.StorePlan(*entry);
-    TReceptionItem *raw = card->append(std::move(entry));
-    if (!rewriteReceptions(card)) {
+    TReceptionItem booked;
+    InitReception(card, booked);
+    booked.Planned = true;
+    form.StorePlan(booked);
+    const SaveResult saved = changeAppointments(card, [&](TCartItem &fresh) {
+        fresh.append(std::make_unique<TReceptionItem>(booked));
+        return true;
+    });
+    if (!saved) {
         // Not on disk (the error was shown): not in the calendar either.
-        card->takeAt(card->indexOf(raw));
+        RebuildDayList();
         return;
     }
+    TReceptionItem *raw = card->Receptions.back().get();
     const QDate date = EntryDate(*raw);
     if (date.isValid() && date != CalendarDate())
         SetCalendarDate(date);
@@ -1163,17 +1309,32 @@ void TFormMainRep::ACT_SET_DATEExecute()
     form.ShowPlan(*e);
     if (ExecDialog(&form) != QDialog::Accepted)
         return;
+    // Found again by what it holds in the file as read now, not by position.
     const TReceptionItem before = *e;
-    form.StorePlan(*e);
-    if (!rewriteReceptions(e->Owner)) {
-        *e = before;
+    TReceptionItem edited = *e;
+    form.StorePlan(edited);
+    TCartItem *card = e->Owner;
+    const SaveResult saved = changeAppointments(card, [&](TCartItem &fresh) {
+        const int i = FindSameReception(fresh, before);
+        if (i < 0)
+            return false;
+        TReceptionItem &target = *fresh.Receptions[size_t(i)];
+        TCartItem *owner = target.Owner;
+        target = edited;
+        target.Owner = owner;
+        return true;
+    });
+    if (!saved) {
+        RebuildDayList();
         return;
     }
-    const QDate date = EntryDate(*e);
+    const int at = FindSameReception(*card, edited);
+    TReceptionItem *moved = at < 0 ? nullptr : card->Receptions[size_t(at)].get();
+    const QDate date = moved ? EntryDate(*moved) : QDate();
     if (date.isValid() && date != CalendarDate())
         SetCalendarDate(date);
     RebuildDayList();
-    selectEntry(e);
+    selectEntry(moved);
     ListCalendar->setFocus();
 }
 
@@ -1194,14 +1355,14 @@ void TFormMainRep::ACT_DEL_PLANNINGExecute()
         ShowError(QString(), QStringLiteral("Потеря класса TPReceptionItem!"));
         return;
     }
-    m_day->clear();
-    std::unique_ptr<TReceptionItem> taken = card->takeAt(index);
-    if (!rewriteReceptions(card)) {
-        // The file still holds it: so does the card.
-        card->Receptions.insert(card->Receptions.begin() + index, std::move(taken));
-        card->Receptions[size_t(index)]->Owner = card;
-    }
-    taken.reset();
+    const TReceptionItem gone = *e;
+    changeAppointments(card, [&](TCartItem &fresh) {
+        const int i = FindSameReception(fresh, gone);
+        if (i < 0)
+            return false;
+        fresh.takeAt(i);
+        return true;
+    });
     m_day->rebuild(*m_cards, CalendarDate());
     SelectEntryRow(RowAfterRemoval(row, m_day->rowCount()));
 }

@@ -21,6 +21,8 @@ class QToolBar;
 class TCalendarDayModel;
 class TCardListModel;
 class TFormSearchPatient;
+class SaveResult;
+enum class CategoryChange;
 struct TCartItem;
 struct TReceptionItem;
 
@@ -145,7 +147,6 @@ private:
     void dateEdited(const QDate &date);
     void entryDoubleClicked();
     void selectEntry(const TReceptionItem *entry);
-    bool rewriteReceptions(TCartItem *card);
     void watchBaseFolder();
     void folderChanged();
     void refreshWhenIdle();
@@ -154,6 +155,13 @@ private:
     // the change notice they cause reads nothing again.
     void noteOwnWrites(const QStringList &paths);
     void noteOwnWrites(const TCartItem &card);
+    // Reads the card again after another workplace changed it; when it was
+    // deleted there, says so (showing unsaved, when any, to copy) and reloads
+    // the list. *category becomes the card's INDEX when it was moved to
+    // another category there.
+    bool reloadChangedCard(TCartItem *card, const QString &unsaved, QString *category);
+    SaveResult changeAppointments(TCartItem *card, const std::function<bool(TCartItem &)> &change);
+    bool changeCategories(CategoryChange change, const QString &name);
 
     QFileSystemWatcher *m_watcher;
     QTimer *m_refreshTimer;

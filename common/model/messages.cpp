@@ -10,7 +10,7 @@ public:
     MsgButton show(MsgKind, const QString &caption, const QString &text, MsgButtons buttons) override
     {
         std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
-        for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
+        for (int b = MB_Ok; b <= MB_Last; b <<= 1)
             if (buttons & b)
                 return static_cast<MsgButton>(b);
         return MB_Ok;

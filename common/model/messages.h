@@ -16,6 +16,8 @@ enum MsgButton {
     MB_Abort = 0x10,
     MB_Retry = 0x20,
     MB_Ignore = 0x40,
+    MB_Refresh = 0x80,  // "Обновить": read again what another workplace changed
+    MB_Last = MB_Refresh,
 };
 using MsgButtons = int;
 

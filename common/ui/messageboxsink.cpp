@@ -21,6 +21,7 @@ constexpr ButtonMap kButtons[] = {
     {MB_Abort, QMessageBox::Abort, u"Прервать"},
     {MB_Retry, QMessageBox::Retry, u"Повторить"},
     {MB_Ignore, QMessageBox::Ignore, u"Пропустить"},
+    {MB_Refresh, QMessageBox::Reset, u"Обновить"},
 };
 
 } // namespace

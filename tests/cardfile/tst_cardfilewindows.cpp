@@ -146,6 +146,9 @@ private slots:
     void exitWritesTheDaysBackup_data();
     void exitWritesTheDaysBackup();
     void exitBackupFailsOrSkipsQuietly();
+    void cardChangedElsewhere();
+    void calendarWritesOntoTheFileAsItIs();
+    void categoriesOfOtherWorkplacesStay();
     void questioningEditor();
     void analysisWindow();
     void complaintKeys();
@@ -2050,6 +2053,189 @@ void TestCardfileWindows::exitBackupFailsOrSkipsQuietly()
     }
     QVERIFY(m_sink->entries.isEmpty());
     QVERIFY(!QFileInfo::exists(data + u"/Backups"_s));
+}
+
+void TestCardfileWindows::cardChangedElsewhere()
+{
+    m_main->SelectCardRow(0);
+    TCartItem *card = m_main->SelectedCard();
+    const QString ini = m_folder + u'/' + card->FileName;
+    // Changed since the list was read: the window opens on the file as it is now.
+    QVERIFY(IniWriteText(ini, u"DESCRIPTION"_s, u"FIO"_s, u"Петров Иван Ильич"_s));
+    DialogScript script;
+    QStringList opened;
+    QString unsaved;
+    bool unsavedReadOnly = false;
+    script.then([&](QDialog *d) {
+        auto *form = static_cast<TFormMedCart2 *>(d);
+        opened << form->EFio->text();
+        form->EFio->setText(u"Мой вариант"_s);
+        // Saved meanwhile at another workplace (a program that takes no lock).
+        IniWriteText(ini, u"DESCRIPTION"_s, u"FIO"_s, u"Чужой вариант"_s);
+        return int(QDialog::Accepted);
+    });
+    script.then([&](QDialog *d) {
+        auto *form = static_cast<TFormMedCart2 *>(d);
+        opened << form->EFio->text();
+        if (auto *w = form->findChild<QDialog *>(u"UnsavedCard"_s)) {
+            auto *text = w->findChild<QPlainTextEdit *>(u"UnsavedText"_s);
+            unsaved = text->toPlainText();
+            unsavedReadOnly = text->isReadOnly() && w->isVisible();
+        }
+        return int(QDialog::Rejected);
+    });
+    m_sink->clear();
+    m_main->ACT_EDITExecute();
+    QCOMPARE(opened, (QStringList{u"Петров Иван Ильич"_s, u"Чужой вариант"_s}));
+    QCOMPARE(m_sink->entries.size(), 1);
+    QVERIFY(m_sink->texts()[0].startsWith(u"Карта изменена на другом рабочем месте"_s));
+    QVERIFY(readText(ini).contains(u"FIO=Чужой вариант\r\n"_s));
+    QVERIFY(unsaved.contains(u"ФИО: Мой вариант\n"_s));
+    QVERIFY(unsavedReadOnly);
+    QCOMPARE(card->Fio, u"Чужой вариант"_s);
+    QVERIFY(m_main->Cards()->fioTexts().contains(u"Чужой вариант"_s));
+    QVERIFY(!QFileInfo::exists(TCardLock::LockPath(m_folder, card->FileName)));
+
+    // Moved to another category there: saved here, it stays where it was moved.
+    m_main->SelectCardRow(m_main->Cards()->rowOf(card));
+    QVERIFY(IniWriteText(ini, u"DESCRIPTION"_s, u"INDEX"_s, u"Дети"_s));
+    script.then([&](QDialog *d) {
+        static_cast<TFormMedCart2 *>(d)->EFio->setText(u"Исправлено"_s);
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_EDITExecute();
+    const QString text = readText(ini);
+    QVERIFY(text.contains(u"INDEX=Дети\r\n"_s));
+    QVERIFY(text.contains(u"FIO=Исправлено\r\n"_s));
+    QCOMPARE(m_main->Cards()->rowCount(), 3);
+    QVERIFY(!m_main->Cards()->fioTexts().contains(u"Исправлено"_s));
+}
+
+void TestCardfileWindows::calendarWritesOntoTheFileAsItIs()
+{
+    TCartItem *card = m_main->Cards()->cardAt(0);
+    const QString fileName = card->FileName;
+    const QDate day(2030, 5, 6);
+    // Another workplace books into the same patient after this one read the list.
+    const auto bookElsewhere = [&](const QString &time) {
+        TCartItem other;
+        other.FileName = fileName;
+        LoadReceptions(other);
+        auto r = std::make_unique<TReceptionItem>();
+        r->Date = day.toString(u"dd.MM.yyyy"_s);
+        r->Time = time;
+        r->Kind = u'0';
+        r->Planned = true;
+        other.append(std::move(r));
+        return bool(SaveReceptions(other));
+    };
+    const auto onDisk = [&] {
+        TCartItem c;
+        c.FileName = fileName;
+        LoadReceptions(c);
+        QStringList out;
+        for (const auto &r : c.Receptions)
+            out << r->Date.left(2) + u' ' + r->Time;
+        return out;
+    };
+    const auto selectTime = [&](const QString &time) {
+        for (int i = 0; i < m_main->DayList()->rowCount(); ++i)
+            if (m_main->DayList()->entryAt(i)->Time == time)
+                m_main->SelectEntryRow(i);
+        return m_main->SelectedEntry() && m_main->SelectedEntry()->Time == time;
+    };
+    QVERIFY(bookElsewhere(u"08:00"_s));
+    m_main->ShowPage(TFormMainRep::PageCalendar);
+    m_main->SetCalendarDate(day);
+    QCOMPARE(m_main->DayList()->rowCount(), 0);
+
+    DialogScript script;
+    script.then([&](QDialog *d) {
+        auto *plan = static_cast<TFormPlan *>(d);
+        plan->TimeEdit->setTime(QTime(9, 0));
+        plan->ListPatients->setCurrentItem(plan->ListPatients->topLevelItem(0));
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_ADD_PLANNINGExecute();
+    QCOMPARE(onDisk(), (QStringList{u"06 08:00"_s, u"06 09:00"_s}));
+    QCOMPARE(m_main->DayList()->rowCount(), 2);  // theirs shows up with ours
+    QCOMPARE(m_main->SelectedEntry()->Time, u"09:00"_s);
+
+    // Moved and removed by what they are, while more are booked in front.
+    QVERIFY(bookElsewhere(u"07:00"_s));
+    QVERIFY(selectTime(u"09:00"_s));
+    script.then([&](QDialog *d) {
+        static_cast<TFormPlan *>(d)->DateEdit->setDate(day.addDays(1));
+        return int(QDialog::Accepted);
+    });
+    m_main->ACT_SET_DATEExecute();
+    QCOMPARE(onDisk(), (QStringList{u"06 08:00"_s, u"07 09:00"_s, u"06 07:00"_s}));
+    m_main->SetCalendarDate(day);
+    QCOMPARE(m_main->DayList()->rowCount(), 2);
+    QVERIFY(selectTime(u"08:00"_s));
+    m_sink->clear();
+    m_sink->answers = {MB_Ok};
+    m_main->ACT_DEL_PLANNINGExecute();
+    QCOMPARE(onDisk(), (QStringList{u"07 09:00"_s, u"06 07:00"_s}));
+    QCOMPARE(m_main->DayList()->rowCount(), 1);
+
+    // Removed meanwhile at the other workplace: said, and shown as it is.
+    QVERIFY(selectTime(u"07:00"_s));
+    {
+        TCartItem other;
+        other.FileName = fileName;
+        LoadReceptions(other);
+        other.takeAt(1);
+        QVERIFY(SaveReceptions(other));
+    }
+    const QByteArray before = readAll(ReceptionFilePath(*card));
+    m_sink->clear();
+    m_sink->answers = {MB_Ok};
+    m_main->ACT_DEL_PLANNINGExecute();
+    QCOMPARE(m_sink->texts().size(), 2);
+    QVERIFY(m_sink->texts()[1].startsWith(u"Эта запись на прием изменена или удалена на другом рабочем месте"_s));
+    QCOMPARE(readAll(ReceptionFilePath(*card)), before);
+    QCOMPARE(m_main->DayList()->rowCount(), 0);
+
+    // The card open at another workplace: nothing written, and who has it is said.
+    m_main->SetCalendarDate(day.addDays(1));
+    QVERIFY(selectTime(u"09:00"_s));
+    TCardLockOwner other = CurrentLockOwner();
+    other.host = u"reception"_s;
+    other.machine = u"0000other"_s;
+    other.user = u"Ирина"_s;
+    other.since = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QString lockPath = TCardLock::LockPath(m_folder, fileName);
+    writeFile(lockPath, LockFileText(other));
+    m_sink->clear();
+    m_sink->answers = {MB_Ok};
+    m_main->ACT_DEL_PLANNINGExecute();
+    QCOMPARE(m_sink->texts().last(), CardLockHeldText(other));
+    QCOMPARE(readAll(ReceptionFilePath(*card)), before);
+    QCOMPARE(m_main->DayList()->rowCount(), 1);
+    QCOMPARE(readAll(lockPath), LockFileText(other));
+}
+
+void TestCardfileWindows::categoriesOfOtherWorkplacesStay()
+{
+    // Another workplace adds one after this one read the list.
+    QVERIFY(SaveCategories({u"Дети"_s, u"Взрослые"_s, u"Пожилые"_s}));
+    DialogScript script;
+    script.enter(u"Новая"_s);
+    m_main->AddCategory();
+    const QStringList added{u"<нет>"_s, u"Дети"_s, u"Взрослые"_s, u"Пожилые"_s, u"Новая"_s};
+    QCOMPARE(LoadCategories(), added);
+    QCOMPARE(m_main->Categories(), added);
+    QCOMPARE(m_main->ComboCategory->count(), added.size());
+
+    QVERIFY(SaveCategories(QStringList(added) << u"Третья"_s));
+    script.enter(u"Дети"_s);
+    m_main->DeleteCategory();
+    const QStringList left{u"<нет>"_s, u"Взрослые"_s, u"Пожилые"_s, u"Новая"_s, u"Третья"_s};
+    QCOMPARE(LoadCategories(), left);
+    QCOMPARE(m_main->Categories(), left);
+    QCOMPARE(m_main->ComboCategory->count(), left.size());
+    QVERIFY(!QFileInfo::exists(CategoryLockPath()));
 }
 
 QTEST_MAIN(TestCardfileWindows)

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -164,6 +165,57 @@ private:
     QProcess m_process;
 };
 
+const QString kSharerEnv = QStringLiteral("TST_CARDSTORE_SHARER");
+
+// Child mode of twoWorkplacesOneFile: "<kind>|<folder or list>|<card>|<tag>|<count>"
+// makes count changes, each under the file's lock as the main window makes
+// them: books an appointment "<tag> <i>" (kind "appointments") or adds the
+// category "<tag> <i>" (kind "categories").
+int sharerLoop(const QString &order)
+{
+    const QStringList a = order.split(u'|');
+    const bool appointments = a[0] == u"appointments";
+    const QString lockPath = appointments ? TCardLock::LockPath(a[1], a[2]) : CategoryLockPath(a[1]);
+    for (int i = 0; i < a[4].toInt(); ++i) {
+        const QString name = a[3] + u' ' + QString::number(i);
+        TCardLock lock;
+        while (lock.acquire(lockPath) != CardLockState::Acquired)
+            QThread::usleep(1000);
+        SaveResult saved = SaveResult::Failed;
+        if (appointments) {
+            TCartItem card;
+            card.FileName = a[2];
+            saved = ChangeReceptions(card, [&](TCartItem &fresh) {
+                auto r = std::make_unique<TReceptionItem>();
+                r->Planned = true;
+                r->Date = QStringLiteral("03.03.2031");
+                r->Complaint = name;
+                fresh.append(std::move(r));
+                return true;
+            }, a[1]);
+        } else {
+            QStringList merged;
+            saved = ChangeCategories(CategoryChange::Add, name, &merged, a[1]);
+        }
+        if (!saved)
+            return 2;
+    }
+    return 0;
+}
+
+QString readText(const QString &path)
+{
+    return Cp1251::decode(readAll(path));
+}
+
+QStringList complaints(const TCartItem &card)
+{
+    QStringList out;
+    for (const auto &r : card.Receptions)
+        out << r->Complaint;
+    return out;
+}
+
 // The number of a process that has ended.
 qint64 deadPid()
 {
@@ -224,6 +276,11 @@ private slots:
         // No receptions: the reception file holds only "DATA".
         QCOMPARE(readAll(m_folder + QStringLiteral("/012345678.dat")), QByteArray("DATA\r\n"));
 
+        // Lines of another version, there when the card is read.
+        QFile f(m_folder + QStringLiteral("/012345678.ini"));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[OTHER]\r\nX=1\r\n");
+        f.close();
         CardList list;
         LoadCards(list, QStringLiteral("Дети"), {NoCategory(), QStringLiteral("Дети")});
         QCOMPARE(list.size(), size_t(1));
@@ -239,10 +296,6 @@ private slots:
                                                   QStringLiteral("Мигрень | Гастрит"), QStringLiteral("Sepia")}));
 
         // Saving again keeps lines the program does not know and the key order.
-        QFile f(m_folder + QStringLiteral("/012345678.ini"));
-        QVERIFY(f.open(QIODevice::Append));
-        f.write("[OTHER]\r\nX=1\r\n");
-        f.close();
         list[0]->Fio = QStringLiteral("Соколова-Петрова Анна");
         auto r = std::make_unique<TReceptionItem>();
         r->Preps = QStringLiteral("Sepia*200");
@@ -482,6 +535,214 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 128 + sig);
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // A file another workplace wrote between this one's read and its save is
+    // never overwritten, however it changed; read again, it is saved.
+    void outsideChangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("change");
+        for (const char16_t *file : {u"ini", u"dat", u"cat"})
+            for (const char16_t *change : {u"same size and time", u"other size", u"deleted", u"created"}) {
+                if (QStringView(file) == u"ini" && QStringView(change) == u"created")
+                    continue;  // a card is read from its file
+                QTest::addRow("%s, %s", QString::fromUtf16(file).toUtf8().constData(),
+                              QString::fromUtf16(change).toUtf8().constData())
+                    << QString::fromUtf16(file) << QString::fromUtf16(change);
+            }
+    }
+    void outsideChangeIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, change);
+        RecordingSink sink;
+        const QString cat = QFileInfo(m_folder).path() + QStringLiteral("/rubrica.cat");
+        const QString ini = m_folder + QStringLiteral("/012345678.ini");
+        const QString dat = m_folder + QStringLiteral("/012345678.dat");
+        const bool absentAtRead = change == u"created";
+        {
+            TCartItem card;
+            fullCard(card).FileName = QStringLiteral("012345678.ini");
+            card.append(std::make_unique<TReceptionItem>())->Complaint = QStringLiteral("Кашель");
+            QVERIFY(SaveCard(card, QStringLiteral("Дети")));
+            QVERIFY(SaveCategories({QStringLiteral("Дети")}, cat));
+            if (absentAtRead)
+                QFile::remove(file == u"dat" ? dat : cat);
+        }
+        // Read as the main window reads.
+        CardList list;
+        const QStringList categories{NoCategory(), QStringLiteral("Дети")};
+        LoadCards(list, QStringLiteral("Дети"), categories);
+        QCOMPARE(list.size(), size_t(1));
+        TCartItem &card = *list[0];
+        TFileStamp catStamp;
+        LoadCategories(cat, &catStamp);
+
+        const QString target = file == u"ini" ? ini : file == u"dat" ? dat : cat;
+        QByteArray theirs;
+        if (change == u"deleted") {
+            QVERIFY(QFile::remove(target));
+        } else if (change == u"created" || change == u"other size") {
+            theirs = readAll(target) + cp(QStringLiteral("Чужая строка\r\n"));
+            if (change == u"created")
+                theirs = cp(QStringLiteral("Чужой файл\r\n"));
+            writeFile(target, theirs);
+        } else {
+            // Equal size and time (a coarse or cached time on a share): the hash tells.
+            const QDateTime time = QFileInfo(target).lastModified();
+            theirs = readAll(target);
+            theirs[theirs.size() / 2] = theirs[theirs.size() / 2] == 'x' ? 'y' : 'x';
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QCOMPARE(f.write(theirs), theirs.size());
+            f.close();
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.setFileTime(time, QFileDevice::FileModificationTime));
+            f.close();
+            QCOMPARE(QFileInfo(target).lastModified(), time);
+        }
+        const QByteArray iniBefore = readAll(ini), datBefore = readAll(dat), catBefore = readAll(cat);
+
+        card.Fio = QStringLiteral("Наш вариант");
+        card.append(std::make_unique<TReceptionItem>())->Complaint = QStringLiteral("Наша жалоба");
+        if (file == u"cat") {
+            const SaveResult r = SaveCategories({QStringLiteral("Дети"), QStringLiteral("Наша")}, cat, &catStamp);
+            QVERIFY(r.changed());
+        } else {
+            QVERIFY(SaveCard(card, QStringLiteral("Дети")).changed());
+            if (file == u"dat")
+                QVERIFY(SaveReceptions(card).changed());
+        }
+        // Nothing written anywhere, nothing shown: the caller tells the user.
+        QCOMPARE(readAll(ini), iniBefore);
+        QCOMPARE(readAll(dat), datBefore);
+        QCOMPARE(readAll(cat), catBefore);
+        if (change != u"deleted")
+            QCOMPARE(readAll(target), theirs);
+        QCOMPARE(sink.texts(), QStringList());
+
+        // Read again, ours goes onto theirs (twice: the stamp follows our write).
+        if (file == u"cat") {
+            QStringList now = LoadCategories(cat, &catStamp);
+            now << QStringLiteral("Наша");
+            QVERIFY(SaveCategories(now, cat, &catStamp));
+            QVERIFY(SaveCategories(now << QStringLiteral("Ещё"), cat, &catStamp));
+            QVERIFY(readText(cat).endsWith(QStringLiteral("Наша\r\nЕщё\r\n")));
+            return;
+        }
+        if (file == u"ini" && change == u"deleted") {
+            QVERIFY(!ReloadCard(card));  // deleted elsewhere: never brought back
+            QVERIFY(!QFileInfo::exists(ini));
+            return;
+        }
+        QVERIFY(ReloadCard(card));
+        QVERIFY(!CardChangedOnDisk(card));
+        QVERIFY(card.Fio != QStringLiteral("Наш вариант"));
+        QVERIFY(!complaints(card).contains(QStringLiteral("Наша жалоба")));
+        card.Fio = QStringLiteral("Наш вариант");
+        QVERIFY(SaveCard(card, QStringLiteral("Дети")));
+        card.GomDiag = QStringLiteral("Lyc.");
+        QVERIFY(SaveCard(card, QStringLiteral("Дети")));
+        QVERIFY(readText(ini).contains(QStringLiteral("FIO=Наш вариант\r\n")));
+    }
+
+    // An appointment changed from the calendar is found again in the file as
+    // it is now by what it holds, not by its place; one gone meanwhile is
+    // not brought back.
+    void receptionsChangedOnTheFileAsItIs()
+    {
+        RecordingSink sink;
+        TCartItem mine;
+        mine.FileName = QStringLiteral("012345678.ini");
+        for (const char16_t *c : {u"A", u"B"}) {
+            auto r = std::make_unique<TReceptionItem>();
+            r->Planned = true;
+            r->Complaint = QString::fromUtf16(c);
+            mine.append(std::move(r));
+        }
+        QVERIFY(SaveCard(mine, NoCategory()));
+        // Another workplace puts one in front.
+        {
+            TCartItem theirs;
+            theirs.FileName = mine.FileName;
+            QVERIFY(LoadReceptions(theirs));
+            auto r = std::make_unique<TReceptionItem>();
+            r->Complaint = QStringLiteral("C");
+            theirs.Receptions.insert(theirs.Receptions.begin(), std::move(r));
+            QVERIFY(SaveReceptions(theirs));
+        }
+        const TReceptionItem b = *mine.Receptions[1];
+        const auto removeB = [&](TCartItem &fresh) {
+            const int i = FindSameReception(fresh, b);
+            if (i < 0)
+                return false;
+            fresh.takeAt(i);
+            return true;
+        };
+        QVERIFY(ChangeReceptions(mine, removeB));
+        QCOMPARE(complaints(mine), (QStringList{QStringLiteral("C"), QStringLiteral("A")}));
+        TCartItem onDisk;
+        onDisk.FileName = mine.FileName;
+        QVERIFY(LoadReceptions(onDisk));
+        QCOMPARE(complaints(onDisk), complaints(mine));
+        QCOMPARE(mine.Receptions[0]->Owner, &mine);
+        const QByteArray written = readAll(ReceptionFilePath(mine));
+        QVERIFY(ChangeReceptions(mine, removeB).changed());
+        QCOMPARE(readAll(ReceptionFilePath(mine)), written);
+        QCOMPARE(sink.texts(), QStringList());
+    }
+
+    // Two workplaces changing one file at once, each change under the lock
+    // on the file as it is then: every change of both is kept.
+    void twoWorkplacesOneFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("appointments into one patient") << QStringLiteral("appointments");
+        QTest::newRow("categories") << QStringLiteral("categories");
+    }
+    void twoWorkplacesOneFile()
+    {
+        QFETCH(QString, kind);
+        const int count = 25;
+        const QString cat = QFileInfo(m_folder).path() + QStringLiteral("/rubrica.cat");
+        TCartItem card;
+        card.FileName = QStringLiteral("012345678.ini");
+        card.append(std::make_unique<TReceptionItem>())->Complaint = QStringLiteral("прежняя");
+        QVERIFY(SaveCard(card, NoCategory()));
+        QVERIFY(SaveCategories({QStringLiteral("прежняя")}, cat));
+        const QString target = kind == u"appointments" ? m_folder : cat;
+        std::vector<std::unique_ptr<QProcess>> workplaces;
+        for (const char16_t *tag : {u"A", u"B"}) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kSharerEnv, QStringList{kind, target, card.FileName, QString::fromUtf16(tag),
+                                               QString::number(count)}.join(u'|'));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            workplaces.push_back(std::move(p));
+        }
+        for (auto &p : workplaces) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QStringList expected{QStringLiteral("прежняя")};
+        for (const char16_t *tag : {u"A", u"B"})
+            for (int i = 0; i < count; ++i)
+                expected << QString::fromUtf16(tag) + u' ' + QString::number(i);
+        QStringList got;
+        if (kind == u"appointments") {
+            TCartItem onDisk;
+            onDisk.FileName = card.FileName;
+            QVERIFY(LoadReceptions(onDisk));
+            got = complaints(onDisk);
+        } else {
+            got = LoadCategories(cat).mid(1);
+        }
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+        QVERIFY(QDir(QFileInfo(m_folder).path() + QStringLiteral("/Locks")).isEmpty());
     }
 
     // What a lock found in place means, by whose it is.
@@ -1038,6 +1299,9 @@ int main(int argc, char **argv)
     const QString lockPath = qEnvironmentVariable("TST_CARDSTORE_LOCKER");
     if (!lockPath.isEmpty())
         return lockerLoop(lockPath);
+    const QString sharer = qEnvironmentVariable("TST_CARDSTORE_SHARER");
+    if (!sharer.isEmpty())
+        return sharerLoop(sharer);
     const QString crashFolder = qEnvironmentVariable("TST_CARDSTORE_WRITER");
     if (!crashFolder.isEmpty())
         return writerLoop(crashFolder);

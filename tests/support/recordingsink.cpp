@@ -5,7 +5,7 @@ MsgButton RecordingSink::show(MsgKind kind, const QString &caption, const QStrin
     entries.append({kind, caption, text, MB_None});
     if (!answers.isEmpty())
         return answers.takeFirst();
-    for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
+    for (int b = MB_Ok; b <= MB_Last; b <<= 1)
         if (buttons & b)
             return static_cast<MsgButton>(b);
     return MB_Ok;
@@ -21,7 +21,7 @@ MsgButton RecordingSink::ask(MsgKind kind, const QString &caption, const QString
     // what a person pressing Enter does.
     if (buttons & defaultButton)
         return defaultButton;
-    for (int b = MB_Ok; b <= MB_Ignore; b <<= 1)
+    for (int b = MB_Ok; b <= MB_Last; b <<= 1)
         if (buttons & b)
             return static_cast<MsgButton>(b);
     return MB_Ok;

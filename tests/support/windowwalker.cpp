@@ -81,7 +81,7 @@ namespace {
 
 // The buttons of a box in the order the program's message boxes offer them;
 // the first offered is their default.
-constexpr MsgButton kOrder[] = {MB_Yes, MB_No, MB_Ok, MB_Cancel, MB_Abort, MB_Retry, MB_Ignore};
+constexpr MsgButton kOrder[] = {MB_Yes, MB_No, MB_Ok, MB_Cancel, MB_Abort, MB_Retry, MB_Ignore, MB_Refresh};
 
 QString buttonName(MsgButton b)
 {
@@ -93,6 +93,7 @@ QString buttonName(MsgButton b)
     case MB_Abort: return u"Прервать"_s;
     case MB_Retry: return u"Повторить"_s;
     case MB_Ignore: return u"Пропустить"_s;
+    case MB_Refresh: return u"Обновить"_s;
     default: return u"-"_s;
     }
 }
