@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Drawn on a page of bounded size, however long the course.
     TCoursePainter painter(course, QStringLiteral("Курс"), QFont(QStringLiteral("DejaVu Sans"), 8));
     painter.SetToday(QDate(2025, 6, 1));
-    QImage page(600, qBound(200, painter.PreferredHeight(600), 1200), QImage::Format_RGB32);
+    QImage page(480, qBound(160, painter.PreferredHeight(480), 640), QImage::Format_RGB32);
     page.fill(Qt::white);
     {
         QPainter p(&page);
