@@ -67,6 +67,8 @@ struct BaseArchive
 // the check entry, when the archive ends with one, must match.
 // Never reads outside bytes; memory and time are bounded by its size.
 BaseArchive ReadBaseArchive(QByteArrayView bytes);
+// The entries point into bytes: a temporary array would leave them dangling.
+BaseArchive ReadBaseArchive(QByteArray &&bytes) = delete;
 
 // The archive of these files (name, contents) in the order given; withCheck
 // appends the check entry, as ExportBase does.

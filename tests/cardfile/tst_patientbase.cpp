@@ -651,7 +651,9 @@ void TestPatientBase::dailyBackups()
     writeFile(cards + QStringLiteral("/111111111.ini"), "changed");
     QVERIFY(BackupBase(cards, backups, DefaultBackupKeep, day).ok());
     QCOMPARE(QDir(backups).entryList(QDir::Files), QStringList{QStringLiteral("base-2026-03-05.dbp")});
-    const BaseArchive a = ReadBaseArchive(readAll(r.archive));
+    // The archive's entries are views into its bytes, which must outlive them.
+    const QByteArray archived = readAll(r.archive);
+    const BaseArchive a = ReadBaseArchive(archived);
     QCOMPARE(a.entries.at(0).contents.toByteArray(), QByteArray("changed"));
     r = BackupBase(cards, backups, DefaultBackupKeep, day.addDays(1));
     QVERIFY(r.ok() && r.removed.isEmpty());
@@ -663,7 +665,8 @@ void TestPatientBase::dailyBackups()
     QCOMPARE(runDatatool({QStringLiteral("backup-base"), cards}, &out, &err), 0);
     const QString today = backups + u'/' + BackupFileName(QDate::currentDate());
     QCOMPARE(out, today + u'\n');
-    QCOMPARE(ReadBaseArchive(readAll(today)).format, BaseFormat::Ok);
+    const QByteArray todays = readAll(today);
+    QCOMPARE(ReadBaseArchive(todays).format, BaseFormat::Ok);
     const QString elsewhere = tmp.filePath(QStringLiteral("elsewhere"));
     QCOMPARE(runDatatool({QStringLiteral("backup-base"), cards, elsewhere, QStringLiteral("--keep"), QStringLiteral("2")},
                          &out, &err),
@@ -744,7 +747,8 @@ void TestPatientBase::backupReadsBackIdentical()
     RecordingSink sink;
     const BaseBackupResult r = BackupBase(cards, DefaultBackupFolder(cards), DefaultBackupKeep, QDate(2026, 3, 5));
     QVERIFY(r.ok());
-    const BaseArchive archive = ReadBaseArchive(readAll(r.archive));
+    const QByteArray archived = readAll(r.archive);
+    const BaseArchive archive = ReadBaseArchive(archived);
     QVERIFY(archive.checked);
     QCOMPARE(int(archive.entries.size()), base.size());
     const QString restored = tmp.filePath(QStringLiteral("restored/Carts2"));
@@ -818,7 +822,8 @@ void TestPatientBase::stoppedBackupWritesNothing()
     QVERIFY(r.ok());
     QCOMPARE(told.size(), 4);
     QCOMPARE(told.last(), std::make_pair(4, 4));
-    QCOMPARE(ReadBaseArchive(readAll(r.archive)).entries.size(), size_t(4));
+    const QByteArray archived = readAll(r.archive);
+    QCOMPARE(ReadBaseArchive(archived).entries.size(), size_t(4));
 }
 
 QTEST_GUILESS_MAIN(TestPatientBase)
