@@ -106,8 +106,13 @@ QString Cp1251::decodeText(const QByteArray &bytes)
         return decode(bytes);
     // A mark in front of Windows-1251 text (an editor that added it without
     // converting) must not turn the Cyrillic into replacement characters.
+    // Marks repeated by tools that add one to whatever they save are all
+    // marks: kept, the second would read as "пї»" and be written back as
+    // the bytes of a mark, changing the first line at the next reading.
+    QByteArrayView rest(bytes);
+    while (rest.startsWith("\xEF\xBB\xBF"))
+        rest = rest.sliced(3);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QByteArrayView rest(bytes.constData() + 3, bytes.size() - 3);
     QString text = utf8(rest);
     if (!utf8.hasError())
         return text;

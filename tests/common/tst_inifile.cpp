@@ -57,6 +57,10 @@ private slots:
         QTest::newRow("byte-order mark before windows-1251 text")
             << (QByteArray("\xEF\xBB\xBF") + cp(QStringLiteral("[Пациент]\r\nФИО=Ёлкина")))
             << QStringLiteral("Пациент") << QStringLiteral("ФИО") << QStringLiteral("Ёлкина");
+        for (const QByteArray &text : {cp(QStringLiteral("[Пациент]\r\nФИО=Ёлкина")), QStringLiteral("[Пациент]\r\nФИО=Ёлкина").toUtf8()})
+            QTest::addRow("two marks before %s", text.size() > 25 ? "utf-8" : "windows-1251")
+                << (QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + text) << QStringLiteral("Пациент") << QStringLiteral("ФИО")
+                << QStringLiteral("Ёлкина");
         const QString longValue(5000, u'ж');
         QTest::newRow("long value whole") << cp(QStringLiteral("[s]\r\nk=") + longValue) << QStringLiteral("s")
                                           << QStringLiteral("k") << longValue;
