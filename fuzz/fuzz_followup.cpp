@@ -12,19 +12,7 @@
 #include "analysis/model/queslinks.h"
 #include "common/model/cp1251.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
-
-void check(bool ok, int line)
-{
-    if (!ok) {
-        std::fprintf(stderr, "check failed at line %d\n", line);
-        std::abort();
-    }
-}
-#define check(ok) check(ok, __LINE__)
 
 TMateriaMedica &materia()
 {
@@ -74,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TDinArray analyse1 = a2.Analyse1();
     const int remedy = a2.SelectedRemedy();
     a2.LoadAnalyse1(analyse1);
-    check(a2.Analyse1() == analyse1);
-    check(analyse1.isEmpty() || a2.SelectedRemedy() == remedy);
+    FUZZ_CHECK(a2.Analyse1() == analyse1);
+    FUZZ_CHECK(analyse1.isEmpty() || a2.SelectedRemedy() == remedy);
 
     // Analysis 3: QUESPIM and ANALYSE3.
     TQuesGrid pim(TQuesGrid::TagPim);
     TAnalysis3 a3(&pim, &links());
     a3.LoadAnalyse3(TQuesGrid::DecodeField(text[1], 64), SplitToArray(text[2], u';'));
-    check(pim.CheckInvariants());
+    FUZZ_CHECK(pim.CheckInvariants());
     for (int i = 0; i < a3.AllRows().size() && i < 8; ++i)
         a3.SetMarked(i, true);
     for (int i = 0; i < a3.MarkedRows().size() && i < 8; ++i) {
@@ -93,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TQuesGrid pim2(TQuesGrid::TagPim);
     TAnalysis3 b3(&pim2, &links());
     b3.LoadAnalyse3(quesPim, analyse3);
-    check(b3.Analyse3() == analyse3);
+    FUZZ_CHECK(b3.Analyse3() == analyse3);
 
     // The primary reaction: a day field compared with itself leaves every
     // symptom "Остался"; the comparison reads back the same.
@@ -101,17 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     day.LoadField(text[3], true);
     TQuesGrid cmp;
     FollowUp::ComparePrimaryReaction(day, day, cmp);
-    check(cmp.CheckInvariants());
+    FUZZ_CHECK(cmp.CheckInvariants());
     const QString stored = cmp.FieldText(true);
     TQuesGrid back;
     back.LoadField(stored, true);
-    check(back.FieldText(true) == stored);
+    FUZZ_CHECK(back.FieldText(true) == stored);
     FollowUp::KeepVanished(back);
 
     // The diary and the control.
     const QList<FollowUp::TDiaryEntry> diary = FollowUp::DecodeDailyInfo(text[4]);
     const QString daily = FollowUp::EncodeDailyInfo(diary);
-    check(FollowUp::EncodeDailyInfo(FollowUp::DecodeDailyInfo(daily)) == daily);
+    FUZZ_CHECK(FollowUp::EncodeDailyInfo(FollowUp::DecodeDailyInfo(daily)) == daily);
     const QDate visit(2025, 1, 1);
     QList<FollowUp::TControlRow> rows = FollowUp::ControlRows(day, FollowUp::RubricGroups());
     FollowUp::FillDays(rows, diary.mid(0, 32), visit);
@@ -119,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FollowUp::DiaryComplaints(diary.mid(0, 32), FollowUp::ExpectedGroup(2), visit);
     const FollowUp::TControl4 c4 = FollowUp::DecodeControl4(text[5]);
     const QString ctrl4 = FollowUp::EncodeControl4(c4);
-    check(FollowUp::EncodeControl4(FollowUp::DecodeControl4(ctrl4)) == ctrl4);
+    FUZZ_CHECK(FollowUp::EncodeControl4(FollowUp::DecodeControl4(ctrl4)) == ctrl4);
     return 0;
 }

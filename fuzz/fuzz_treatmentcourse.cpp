@@ -12,43 +12,31 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
-
-void check(bool ok, int line)
-{
-    if (!ok) {
-        std::fprintf(stderr, "check failed at line %d\n", line);
-        std::abort();
-    }
-}
-#define check(ok) check(ok, __LINE__)
 
 void checkCourse(const TTreatmentCourse &course, size_t entries)
 {
     const qsizetype visits = course.Visits().size();
-    check(size_t(visits) <= entries);
+    FUZZ_CHECK(size_t(visits) <= entries);
     for (const TTreatmentCourse::Visit &v : course.Visits())
-        check(v.Entry >= 0 && size_t(v.Entry) < entries);
+        FUZZ_CHECK(v.Entry >= 0 && size_t(v.Entry) < entries);
     for (const TTreatmentCourse::Prescription &p : course.Prescriptions()) {
-        check(p.Visit >= 0 && p.Visit < visits);
-        check(p.Colour >= 0 && p.Colour < qMax(1, course.RemedyCount()));
-        check(!p.Until.isValid() || !p.Date.isValid() || p.Until >= p.Date);
+        FUZZ_CHECK(p.Visit >= 0 && p.Visit < visits);
+        FUZZ_CHECK(p.Colour >= 0 && p.Colour < qMax(1, course.RemedyCount()));
+        FUZZ_CHECK(!p.Until.isValid() || !p.Date.isValid() || p.Until >= p.Date);
     }
     int cells = 0;
     for (const TTreatmentCourse::Row &r : course.Rows()) {
         cells += int(r.Cells.size());
         for (qsizetype i = 0; i < r.Cells.size(); ++i) {
             const TTreatmentCourse::Cell &c = r.Cells[i];
-            check(c.Visit >= -1 && c.Visit < visits);
-            check(c.From >= 0 && c.From < TTreatmentCourse::SourceCount);
-            check(i == 0 || !c.Date.isValid() || !r.Cells[i - 1].Date.isValid() || r.Cells[i - 1].Date <= c.Date);
+            FUZZ_CHECK(c.Visit >= -1 && c.Visit < visits);
+            FUZZ_CHECK(c.From >= 0 && c.From < TTreatmentCourse::SourceCount);
+            FUZZ_CHECK(i == 0 || !c.Date.isValid() || !r.Cells[i - 1].Date.isValid() || r.Cells[i - 1].Date <= c.Date);
         }
     }
-    check(cells == course.CellCount());
-    check(course.TextLines().size() == course.CellCount());
+    FUZZ_CHECK(cells == course.CellCount());
+    FUZZ_CHECK(course.TextLines().size() == course.CellCount());
 }
 
 } // namespace
@@ -67,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &r : card.Receptions)
         entries.push_back(r.get());
     entries = TTreatmentCourse::EntriesByDay(std::move(entries));
-    check(entries.size() == card.Receptions.size());
+    FUZZ_CHECK(entries.size() == card.Receptions.size());
 
     TTreatmentCourse course;
     course.Build(entries);
     checkCourse(course, entries.size());
     const int cells = course.CellCount();
     course.Sort(TTreatmentCourse::Order::FirstAppearance);
-    check(course.CellCount() == cells);
+    FUZZ_CHECK(course.CellCount() == cells);
     course.Sort(TTreatmentCourse::Order::Sections);
     checkCourse(course, entries.size());
 

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -98,3 +99,9 @@ QList<QByteArray> splitFiles(QByteArrayView data, int count)
 }
 
 } // namespace Fuzz
+
+void Fuzz::checkFailed(int line)
+{
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+}

@@ -30,9 +30,15 @@ inline constexpr QByteArrayView FileSeparator = "\n--next-file--\n";
 // empty, the last one takes the rest.
 QList<QByteArray> splitFiles(QByteArrayView data, int count);
 
+// Ends the run with the line of a harness's own check that failed (an
+// invariant of what was read, not a crash libFuzzer would see anyway).
+[[noreturn]] void checkFailed(int line);
+
 inline QByteArrayView input(const uint8_t *data, size_t size)
 {
     return QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
 } // namespace Fuzz
+
+#define FUZZ_CHECK(ok) ((ok) ? void() : Fuzz::checkFailed(__LINE__))

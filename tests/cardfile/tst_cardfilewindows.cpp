@@ -35,6 +35,7 @@
 #include "common/ui/formdialog.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
+#include "otherworkplace.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
@@ -1678,11 +1679,7 @@ void TestCardfileWindows::editedCardIsLocked()
     QCOMPARE(lockedBy, QCoreApplication::applicationPid());
     QVERIFY(!QFileInfo::exists(lockPath));
 
-    TCardLockOwner other = CurrentLockOwner();
-    other.host = u"reception"_s;
-    other.machine = u"0000other"_s;
-    other.user = u"Ирина"_s;
-    other.since = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    TCardLockOwner other = OtherWorkplace(3600);
     writeFile(lockPath, LockFileText(other));
     m_sink->clear();
     m_sink->answers = {MB_No};
@@ -1754,11 +1751,7 @@ void TestCardfileWindows::readOnlyCardWindow()
         there.append(std::move(visit));
         QVERIFY(SaveCard(there, u"Взрослые"_s, m_folder));
     }
-    TCardLockOwner other = CurrentLockOwner();
-    other.host = u"reception"_s;
-    other.machine = u"0000other"_s;
-    other.user = u"Ирина"_s;
-    other.since = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const TCardLockOwner other = OtherWorkplace(60);
     const QString lockPath = TCardLock::LockPath(m_folder, file);
     QVERIFY(QDir().mkpath(QFileInfo(lockPath).path()));
     writeFile(lockPath, LockFileText(other));
@@ -2200,11 +2193,7 @@ void TestCardfileWindows::calendarWritesOntoTheFileAsItIs()
     // The card open at another workplace: nothing written, and who has it is said.
     m_main->SetCalendarDate(day.addDays(1));
     QVERIFY(selectTime(u"09:00"_s));
-    TCardLockOwner other = CurrentLockOwner();
-    other.host = u"reception"_s;
-    other.machine = u"0000other"_s;
-    other.user = u"Ирина"_s;
-    other.since = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const TCardLockOwner other = OtherWorkplace(60);
     const QString lockPath = TCardLock::LockPath(m_folder, fileName);
     writeFile(lockPath, LockFileText(other));
     m_sink->clear();

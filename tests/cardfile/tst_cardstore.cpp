@@ -10,6 +10,7 @@
 #include "common/model/inifile.h"
 #include "common/model/quitsignals.h"
 #include "fulldisk.h"
+#include "otherworkplace.h"
 #include "recordingsink.h"
 #include "testfiles.h"
 
@@ -1112,11 +1113,7 @@ private slots:
         old.FileName = QStringLiteral("103.ini");
         old.Fio = QStringLiteral("Лев\\nМладший");
         free.FileName = QStringLiteral("100.ini");
-        TCardLockOwner other = CurrentLockOwner();
-        other.host = QStringLiteral("reception");
-        other.machine = QStringLiteral("0000other");
-        other.user = QStringLiteral("Ирина");
-        other.since = QDateTime::currentDateTimeUtc().addSecs(-60);
+        TCardLockOwner other = OtherWorkplace(60);
         const QString heldLock = TCardLock::LockPath(m_folder, held.FileName);
         QVERIFY(QDir().mkpath(QFileInfo(heldLock).path()));
         const QByteArray heldLockText = LockFileText(other);

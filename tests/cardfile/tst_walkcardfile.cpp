@@ -33,6 +33,7 @@
 #include "common/ui/formdialog.h"
 #include "common/ui/startup.h"
 #include "repertory/ui/formrepertorize.h"
+#include "otherworkplace.h"
 #include "windowwalker.h"
 
 #include <QAction>
@@ -433,10 +434,7 @@ void TestWalkCardfile::walk()
 
     // Another workplace's lock on the card, there before the walk and after it.
     if (w->from == Window::FromCardReadOnly) {
-        TCardLockOwner other = CurrentLockOwner();
-        other.host = u"reception"_s;
-        other.machine = u"0000other"_s;
-        other.since = QDateTime::currentDateTimeUtc();
+        const TCardLockOwner other = OtherWorkplace(0);
         const QString lock = TCardLock::LockPath(CardFolder(), card->FileName);
         QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
         QFile f(lock);
